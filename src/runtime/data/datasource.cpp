@@ -1,0 +1,131 @@
+#include "datasource.h"
+
+#include <algorithm>
+
+namespace garvelo {
+
+DataSource::DataSource(const QString &objectName, QObject *parent) : QObject(parent)
+{
+    setObjectName(objectName);
+}
+
+DataSource::~DataSource() = default;
+
+DataSource::Staged DataSource::stage(const QString &databaseName) const
+{
+    Staged staged;
+    staged.databaseName = databaseName;
+    auto db = Database::open(databaseName);
+    staged.recordset = std::make_unique<Recordset>(std::move(db), m_recordSource, m_type);
+    return staged;
+}
+
+void DataSource::adopt(Staged staged)
+{
+    m_databaseName = staged.databaseName;
+    m_recordset = std::move(staged.recordset);
+    m_faultBinding = nullptr;
+    Recordset *rs = m_recordset.get();
+    rs->setParent(this);
+    rs->setBeforeUpdate([this] { commitBindings(); });
+    connect(rs, &Recordset::currentChanged, this, [this] {
+        showCurrentInBindings();
+        emit currentChanged();
+    });
+    connect(rs, &Recordset::editModeChanged, this, &DataSource::editModeChanged);
+    connect(rs, &Recordset::rowChanged, this, &DataSource::rowChanged);
+    connect(rs, &Recordset::rowInserted, this, &DataSource::rowInserted);
+    connect(rs, &Recordset::rowRemoved, this, &DataSource::rowRemoved);
+    emit recordsetReplaced();
+    showCurrentInBindings();
+    emit currentChanged();
+    emit editModeChanged();
+}
+
+void DataSource::refresh()
+{
+    adopt(stage(m_databaseName));
+}
+
+Recordset &DataSource::requireRecordset() const
+{
+    if (!m_recordset)
+        throw RuntimeError(91, QStringLiteral("%1 has no open database: open or create a logbook first.")
+                                   .arg(objectName().isEmpty() ? QStringLiteral("The data source") : objectName()));
+    return *m_recordset;
+}
+
+void DataSource::addBinding(FieldBinding *binding)
+{
+    if (std::find(m_bindings.begin(), m_bindings.end(), binding) == m_bindings.end())
+        m_bindings.push_back(binding);
+    binding->showCurrent();
+}
+
+void DataSource::removeBinding(FieldBinding *binding)
+{
+    std::erase(m_bindings, binding);
+    if (m_faultBinding == binding)
+        m_faultBinding = nullptr;
+}
+
+void DataSource::showCurrentInBindings()
+{
+    for (FieldBinding *b : m_bindings)
+        b->showCurrent();
+}
+
+void DataSource::commitBindings()
+{
+    Recordset &rs = requireRecordset();
+    m_faultBinding = nullptr;
+    for (FieldBinding *b : m_bindings) {
+        if (!b->isModified())
+            continue;
+        const int field = rs.fieldIndex(b->boundField());
+        if (field < 0)
+            continue;
+        if (rs.editMode() == Recordset::EditMode::None) {
+            if (!rs.hasCurrentRow())
+                continue; // nothing to write to: the change is shown until the next row comes
+            rs.edit();
+        }
+        try {
+            rs.setValue(field, b->editedValue(rs.fields()[static_cast<size_t>(field)]));
+        } catch (const RuntimeError &) {
+            m_faultBinding = b;
+            throw;
+        }
+    }
+}
+
+FieldBinding *DataSource::bindingAtFault() const
+{
+    if (m_faultBinding)
+        return m_faultBinding;
+    if (!m_recordset || m_recordset->faultField() < 0)
+        return nullptr;
+    const QString field = m_recordset->fields()[static_cast<size_t>(m_recordset->faultField())].name;
+    for (FieldBinding *b : m_bindings) {
+        if (b->boundField().compare(field, Qt::CaseInsensitive) == 0)
+            return b;
+    }
+    return nullptr;
+}
+
+void DataSource::saveIfChanged()
+{
+    Recordset &rs = requireRecordset();
+    commitBindings();
+    if (rs.editMode() != Recordset::EditMode::None && rs.isDirty())
+        rs.update();
+}
+
+void DataSource::reposition(int index)
+{
+    Recordset &rs = requireRecordset();
+    saveIfChanged();
+    rs.moveTo(index);
+}
+
+} // namespace garvelo

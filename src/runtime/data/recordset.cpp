@@ -1,0 +1,424 @@
+#include "recordset.h"
+
+#include <QRegularExpression>
+
+namespace garvelo {
+
+namespace {
+
+constexpr int kCacheLimit = 2048;
+
+[[noreturn]] void noCurrentRecord()
+{
+    throw RuntimeError(Err::NoCurrentRecord, QStringLiteral("There is no current row."));
+}
+
+QString stripBrackets(QString name)
+{
+    name = name.trimmed();
+    if (name.size() >= 2 && ((name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
+                             || (name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))))
+        name = name.mid(1, name.size() - 2);
+    return name;
+}
+
+} // namespace
+
+Recordset::Recordset(std::shared_ptr<Database> db, const QString &source, RecordsetType type, QObject *parent)
+    : QObject(parent), m_db(std::move(db)), m_source(source), m_type(type)
+{
+    static const QRegularExpression selectHead(QStringLiteral("^\\s*SELECT\\s+"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression setQuantifier(QStringLiteral("^\\s*SELECT\\s+(DISTINCT|ALL)\\b"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+    QString keysetSql;
+    if (const auto head = selectHead.match(source); head.hasMatch()) {
+        if (setQuantifier.match(source).hasMatch())
+            throw RuntimeError(Err::NotUpdatable, QStringLiteral("A record source with DISTINCT cannot be updated."));
+        Statement probe = m_db->prepare(source);
+        for (int i = 0; i < probe.columnCount(); ++i) {
+            const QString table = probe.columnTable(i);
+            if (table.isEmpty())
+                throw RuntimeError(Err::NotUpdatable,
+                                   QStringLiteral("The record source's column '%1' is not a column of a table.")
+                                       .arg(probe.columnName(i)));
+            if (m_table.isEmpty())
+                m_table = table;
+            else if (m_table.compare(table, Qt::CaseInsensitive) != 0)
+                throw RuntimeError(Err::NotUpdatable,
+                                   QStringLiteral("The record source selects from more than one table."));
+        }
+        const std::vector<ColumnSpec> columns = m_db->columns(m_table);
+        for (int i = 0; i < probe.columnCount(); ++i) {
+            const QString origin = probe.columnOrigin(i);
+            ColumnSpec field;
+            for (const ColumnSpec &c : columns) {
+                if (c.name.compare(origin, Qt::CaseInsensitive) == 0)
+                    field = c;
+            }
+            field.name = probe.columnName(i);
+            m_fields.push_back(field);
+            m_columns << origin;
+        }
+        keysetSql = source;
+        keysetSql.replace(head.capturedStart(), head.capturedLength(), QStringLiteral("SELECT _rowid_, "));
+    } else {
+        m_table = m_db->tableName(stripBrackets(source));
+        m_fields = m_db->columns(m_table);
+        for (const ColumnSpec &c : m_fields)
+            m_columns << c.name;
+        // A table's rows come in the order of its primary key when it has one.
+        QStringList order;
+        for (const QString &k : m_db->primaryKey(m_table))
+            order << quoteName(k);
+        if (order.isEmpty())
+            order << QStringLiteral("_rowid_");
+        keysetSql = QStringLiteral("SELECT _rowid_ FROM %1 ORDER BY %2").arg(quoteName(m_table), order.join(u','));
+    }
+
+    QStringList quoted;
+    QStringList marks;
+    for (const QString &c : std::as_const(m_columns)) {
+        quoted << quoteName(c);
+        marks << QStringLiteral("?");
+    }
+    m_fetch = m_db->prepare(
+        QStringLiteral("SELECT %1 FROM %2 WHERE _rowid_ = ?1").arg(quoted.join(u','), quoteName(m_table)));
+    if (!m_db->isReadOnly())
+        m_insert = m_db->prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                     .arg(quoteName(m_table), quoted.join(u','), marks.join(u',')));
+    loadKeys(keysetSql);
+    m_pos = 0;
+}
+
+Recordset::~Recordset() = default;
+
+void Recordset::loadKeys(const QString &keysetSql)
+{
+    Statement keys = m_db->prepare(keysetSql);
+    m_keys.clear();
+    while (keys.step())
+        m_keys.push_back(keys.int64(0));
+}
+
+int Recordset::fieldIndex(const QString &name) const
+{
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int Recordset::requireField(const QString &name) const
+{
+    const int i = fieldIndex(name);
+    if (i < 0)
+        throw RuntimeError(Err::ItemNotFound, QStringLiteral("There is no field named '%1' in %2.").arg(name, m_table));
+    return i;
+}
+
+// ---- position ----------------------------------------------------------------------------
+
+void Recordset::setPosition(int pos)
+{
+    if (m_mode != EditMode::None)
+        endEdit();
+    m_pos = pos;
+    emit currentChanged();
+}
+
+void Recordset::moveFirst()
+{
+    if (m_keys.empty())
+        noCurrentRecord();
+    setPosition(0);
+}
+
+void Recordset::moveLast()
+{
+    if (m_keys.empty())
+        noCurrentRecord();
+    setPosition(recordCount() - 1);
+}
+
+void Recordset::moveNext()
+{
+    if (isEOF())
+        noCurrentRecord();
+    setPosition(m_pos + 1);
+}
+
+void Recordset::movePrevious()
+{
+    if (isBOF())
+        noCurrentRecord();
+    setPosition(m_pos - 1);
+}
+
+void Recordset::moveTo(int index)
+{
+    if (index < 0 || index >= recordCount())
+        noCurrentRecord();
+    setPosition(index);
+}
+
+// ---- reading -----------------------------------------------------------------------------
+
+Recordset::CachedRow Recordset::fetch(std::int64_t rowid) const
+{
+    if (auto it = m_cache.constFind(rowid); it != m_cache.constEnd())
+        return *it;
+    CachedRow row;
+    m_fetch.reset();
+    m_fetch.bindInt64(1, rowid);
+    if (m_fetch.step()) {
+        row.values.reserve(m_fields.size());
+        for (int i = 0; i < static_cast<int>(m_fields.size()); ++i)
+            row.values.push_back(m_fetch.value(i, m_fields[static_cast<size_t>(i)]));
+    } else {
+        row.values.resize(m_fields.size());
+        row.deleted = true;
+    }
+    m_fetch.reset();
+    if (m_cache.size() >= kCacheLimit)
+        m_cache.clear();
+    m_cache.insert(rowid, row);
+    return row;
+}
+
+std::vector<Value> Recordset::rowAt(int index) const
+{
+    if (index < 0 || index >= recordCount())
+        return std::vector<Value>(m_fields.size());
+    return fetch(m_keys[static_cast<size_t>(index)]).values;
+}
+
+bool Recordset::isDeletedAt(int index) const
+{
+    return index >= 0 && index < recordCount() && fetch(m_keys[static_cast<size_t>(index)]).deleted;
+}
+
+void Recordset::forgetRow(int index)
+{
+    if (index >= 0 && index < recordCount())
+        m_cache.remove(m_keys[static_cast<size_t>(index)]);
+}
+
+Value Recordset::value(int field) const
+{
+    if (field < 0 || field >= static_cast<int>(m_fields.size()))
+        throw RuntimeError(Err::ItemNotFound, QStringLiteral("There is no field number %1.").arg(field));
+    if (m_mode != EditMode::None)
+        return m_buffer[static_cast<size_t>(field)];
+    if (!hasCurrentRow())
+        noCurrentRecord();
+    const CachedRow row = fetch(m_keys[static_cast<size_t>(m_pos)]);
+    if (row.deleted)
+        throw RuntimeError(Err::RecordDeleted, QStringLiteral("The row has been deleted."));
+    return row.values[static_cast<size_t>(field)];
+}
+
+// ---- editing -----------------------------------------------------------------------------
+
+void Recordset::requireWritable() const
+{
+    if (m_db->isReadOnly())
+        throw RuntimeError(Err::ReadOnly,
+                           QStringLiteral("The database file is read-only: nothing can be added or changed in it."));
+}
+
+bool Recordset::isDirty() const
+{
+    return std::find(m_changed.begin(), m_changed.end(), true) != m_changed.end();
+}
+
+void Recordset::endEdit()
+{
+    m_mode = EditMode::None;
+    m_buffer.clear();
+    m_changed.clear();
+    emit editModeChanged();
+}
+
+void Recordset::addNew()
+{
+    requireWritable();
+    m_mode = EditMode::AddNew;
+    m_buffer.assign(m_fields.size(), Value());
+    m_changed.assign(m_fields.size(), false);
+    m_faultField = -1;
+    emit editModeChanged();
+    emit currentChanged();
+}
+
+void Recordset::edit()
+{
+    requireWritable();
+    if (!hasCurrentRow())
+        noCurrentRecord();
+    forgetRow(m_pos);
+    const CachedRow row = fetch(m_keys[static_cast<size_t>(m_pos)]);
+    if (row.deleted)
+        throw RuntimeError(Err::RecordDeleted,
+                           QStringLiteral("The row has been deleted by another user or program; it cannot be changed."));
+    const bool wasAdding = m_mode == EditMode::AddNew;
+    m_mode = EditMode::Edit;
+    m_buffer = row.values;
+    m_changed.assign(m_fields.size(), false);
+    m_faultField = -1;
+    emit editModeChanged();
+    if (wasAdding)
+        emit currentChanged();
+}
+
+void Recordset::cancelUpdate()
+{
+    if (m_mode == EditMode::None)
+        throw RuntimeError(Err::UpdateWithoutAddNew, QStringLiteral("There is no entry being added or changed."));
+    const bool wasAdding = m_mode == EditMode::AddNew;
+    endEdit();
+    if (wasAdding)
+        emit currentChanged();
+}
+
+void Recordset::setValue(int field, const Value &value)
+{
+    if (field < 0 || field >= static_cast<int>(m_fields.size()))
+        throw RuntimeError(Err::ItemNotFound, QStringLiteral("There is no field number %1.").arg(field));
+    if (m_mode == EditMode::None)
+        throw RuntimeError(Err::UpdateWithoutAddNew,
+                           QStringLiteral("A field can only be set on an entry being added or changed."));
+    try {
+        m_buffer[static_cast<size_t>(field)] = convertForColumn(m_fields[static_cast<size_t>(field)], value);
+    } catch (const RuntimeError &) {
+        m_faultField = field;
+        throw;
+    }
+    m_changed[static_cast<size_t>(field)] = true;
+}
+
+int Recordset::fieldFromEngineSubject(const QString &detail) const
+{
+    // "UNIQUE constraint failed: Gas.date", "NOT NULL constraint failed: Gas.date",
+    // "CHECK constraint failed: Mileage" (every check is named after its column).
+    const qsizetype at = detail.indexOf(QLatin1String("failed: "));
+    if (at < 0)
+        return -1;
+    QString subject = detail.mid(at + 8);
+    subject = subject.section(QLatin1Char(','), 0, 0).section(QLatin1String(" in: "), 0, 0).trimmed();
+    const QString column = subject.section(QLatin1Char('.'), -1);
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_columns.at(i).compare(column, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+Statement &Recordset::updateStatement(const std::vector<int> &changedFields)
+{
+    QStringList key;
+    QStringList sets;
+    for (int f : changedFields) {
+        key << QString::number(f);
+        sets << quoteName(m_columns.at(f)) + QStringLiteral(" = ?");
+    }
+    const QString k = key.join(u',');
+    auto it = m_updates.find(k);
+    if (it == m_updates.end()) {
+        it = m_updates
+                 .emplace(k, m_db->prepare(QStringLiteral("UPDATE %1 SET %2 WHERE _rowid_ = ?")
+                                               .arg(quoteName(m_table), sets.join(u','))))
+                 .first;
+    }
+    return it->second;
+}
+
+void Recordset::update()
+{
+    if (m_beforeUpdate)
+        m_beforeUpdate();
+    if (m_mode == EditMode::None)
+        throw RuntimeError(Err::UpdateWithoutAddNew, QStringLiteral("There is no entry being added or changed to save."));
+    requireWritable();
+    m_faultField = -1;
+
+    if (m_mode == EditMode::AddNew) {
+        m_insert.reset();
+        for (size_t i = 0; i < m_buffer.size(); ++i)
+            m_insert.bind(static_cast<int>(i) + 1, m_buffer[i]);
+        try {
+            m_insert.run();
+        } catch (const RuntimeError &e) {
+            m_insert.reset();
+            m_faultField = fieldFromEngineSubject(e.detail());
+            throw;
+        }
+        m_insert.reset();
+        m_keys.push_back(m_db->lastInsertRowId());
+        const int index = recordCount() - 1;
+        endEdit();
+        m_pos = index;
+        emit rowInserted(index);
+        emit currentChanged();
+        return;
+    }
+
+    std::vector<int> changed;
+    for (size_t i = 0; i < m_changed.size(); ++i) {
+        if (m_changed[i])
+            changed.push_back(static_cast<int>(i));
+    }
+    const std::int64_t rowid = m_keys[static_cast<size_t>(m_pos)];
+    auto gone = [] {
+        return RuntimeError(Err::RecordDeleted,
+                            QStringLiteral("The row has been deleted by another user or program; the change was "
+                                           "not saved."));
+    };
+    if (changed.empty()) {
+        m_cache.remove(rowid);
+        if (fetch(rowid).deleted)
+            throw gone();
+    } else {
+        Statement &st = updateStatement(changed);
+        st.reset();
+        int n = 1;
+        for (int f : changed)
+            st.bind(n++, m_buffer[static_cast<size_t>(f)]);
+        st.bindInt64(n, rowid);
+        try {
+            st.run();
+        } catch (const RuntimeError &e) {
+            st.reset();
+            m_faultField = fieldFromEngineSubject(e.detail());
+            throw;
+        }
+        st.reset();
+        if (m_db->changes() != 1)
+            throw gone();
+        m_cache.remove(rowid);
+    }
+    endEdit();
+    emit rowChanged(m_pos);
+    emit currentChanged();
+}
+
+void Recordset::deleteCurrent()
+{
+    requireWritable();
+    if (!hasCurrentRow())
+        noCurrentRecord();
+    if (m_mode != EditMode::None)
+        endEdit();
+    Statement st = m_db->prepare(QStringLiteral("DELETE FROM %1 WHERE _rowid_ = ?1").arg(quoteName(m_table)));
+    const std::int64_t rowid = m_keys[static_cast<size_t>(m_pos)];
+    st.bindInt64(1, rowid);
+    st.run();
+    m_cache.remove(rowid);
+    const int index = m_pos;
+    m_keys.erase(m_keys.begin() + index);
+    emit rowRemoved(index);
+    emit currentChanged();
+}
+
+} // namespace garvelo

@@ -1,0 +1,140 @@
+#pragma once
+
+#include "runtime/engine/database.h"
+
+#include <QHash>
+#include <QObject>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace garvelo {
+
+enum class RecordsetType { Table, Dynaset };
+
+// The rows of one table, or of a SELECT from one table, as a keyset: the rowids in the
+// source's order, each row read by its rowid when it is shown or read. Writes go by rowid too,
+// so two rows with the same values are never mistaken for each other.
+//
+// AddNew and Edit fill a pending buffer; Update writes it and keeps it when the engine
+// refuses, so the entry can be corrected. Moving to another row drops a pending buffer.
+class Recordset : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class EditMode { None, Edit, AddNew };
+
+    // Opens `source` (a table name, or a SELECT of columns of one table) on `db`. Raises
+    // 3078 for a missing table and the engine's error for a query it refuses.
+    Recordset(std::shared_ptr<Database> db, const QString &source, RecordsetType type, QObject *parent = nullptr);
+    ~Recordset() override;
+
+    const std::shared_ptr<Database> &database() const { return m_db; }
+    const QString &source() const { return m_source; }
+    RecordsetType type() const { return m_type; }
+    const QString &tableName() const { return m_table; }
+
+    // The fields, in the source's order.
+    const std::vector<ColumnSpec> &fields() const { return m_fields; }
+    // The index of a field matched without regard to case, or -1.
+    int fieldIndex(const QString &name) const;
+    // The same, raising 3265 when no field has that name.
+    int requireField(const QString &name) const;
+
+    // ---- position ----
+    int recordCount() const { return static_cast<int>(m_keys.size()); }
+    // The current row's index, -1 before the first row, recordCount() past the last.
+    int position() const { return m_pos; }
+    bool isEOF() const { return m_keys.empty() || m_pos >= recordCount(); }
+    bool isBOF() const { return m_keys.empty() || m_pos < 0; }
+    bool hasCurrentRow() const { return m_pos >= 0 && m_pos < recordCount(); }
+    void moveFirst();
+    void moveLast();
+    void moveNext();
+    void movePrevious();
+    // Makes row `index` current (0 <= index < recordCount()).
+    void moveTo(int index);
+
+    // ---- editing ----
+    EditMode editMode() const { return m_mode; }
+    // True when a pending buffer holds a value set since AddNew or Edit.
+    bool isDirty() const;
+    void addNew();
+    void edit();
+    // Writes the pending buffer: a new row is appended to the keyset and becomes current.
+    // A refusal raises the engine's error and keeps the buffer; see faultField().
+    void update();
+    void cancelUpdate();
+    // Deletes the current row; the row after it (or past the end) becomes current.
+    void deleteCurrent();
+
+    // The field at fault in the last refused Update or setValue, or -1.
+    int faultField() const { return m_faultField; }
+
+    // Runs before every Update writes, so that bound controls can hand in what they hold.
+    void setBeforeUpdate(std::function<void()> hook) { m_beforeUpdate = std::move(hook); }
+
+    // ---- fields of the current row, or of the pending buffer while editing ----
+    Value value(int field) const;
+    Value value(const QString &field) const { return value(requireField(field)); }
+    // Sets a field of the pending buffer, converted to the column's type (3020 outside
+    // AddNew or Edit; 3421, 3349 or 3163 when the value does not fit).
+    void setValue(int field, const Value &value);
+    void setValue(const QString &field, const Value &value) { setValue(requireField(field), value); }
+
+    // ---- any row, for grids ----
+    // The row at `index`, read by its rowid (a small cache keeps recent rows). A row that is
+    // gone from the table reads as all Null; isDeletedAt() tells.
+    std::vector<Value> rowAt(int index) const;
+    bool isDeletedAt(int index) const;
+    // Reads the row at `index` anew on its next use.
+    void forgetRow(int index);
+
+signals:
+    // The current row changed: a move, AddNew, or the end of a pending buffer.
+    void currentChanged();
+    void editModeChanged();
+    void rowChanged(int index);
+    void rowInserted(int index);
+    void rowRemoved(int index);
+
+private:
+    struct CachedRow
+    {
+        std::vector<Value> values;
+        bool deleted = false;
+    };
+
+    void loadKeys(const QString &keysetSql);
+    CachedRow fetch(std::int64_t rowid) const;
+    Statement &updateStatement(const std::vector<int> &changedFields);
+    void requireWritable() const;
+    void setPosition(int pos);
+    void endEdit();
+    int fieldFromEngineSubject(const QString &subject) const;
+
+    std::shared_ptr<Database> m_db;
+    QString m_source;
+    RecordsetType m_type;
+    QString m_table;
+    std::vector<ColumnSpec> m_fields; // named as the source names them
+    QStringList m_columns;            // the table's own name of each field
+    std::vector<std::int64_t> m_keys;
+    int m_pos = -1;
+
+    EditMode m_mode = EditMode::None;
+    std::vector<Value> m_buffer;
+    std::vector<bool> m_changed;
+    int m_faultField = -1;
+    std::function<void()> m_beforeUpdate;
+
+    mutable Statement m_fetch;
+    Statement m_insert;
+    std::map<QString, Statement> m_updates; // by the list of changed fields
+    mutable QHash<std::int64_t, CachedRow> m_cache;
+};
+
+} // namespace garvelo

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "runtimeerror.h"
+#include "value.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace garvelo {
+
+class Database;
+
+// One prepared statement, reused: bind, step, read, reset. Every failure raises a
+// RuntimeError that carries the engine's text and the statement it came from.
+class Statement
+{
+public:
+    Statement() = default;
+    Statement(const Database &db, const QString &sql);
+    ~Statement();
+    Statement(Statement &&other) noexcept;
+    Statement &operator=(Statement &&other) noexcept;
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    bool isValid() const { return m_stmt != nullptr; }
+    const QString &sql() const { return m_sql; }
+
+    void reset();
+    // Binds by the value's own kind: Long and Currency as integers, dates as stored text.
+    void bind(int index, const Value &value);
+    void bindInt64(int index, std::int64_t value);
+    // Steps once; true while a row is there.
+    bool step();
+    // Steps to the end of a statement that yields no rows.
+    void run();
+
+    int columnCount() const;
+    QString columnName(int column) const;
+    // The table and column a result column comes from (empty for an expression).
+    QString columnTable(int column) const;
+    QString columnOrigin(int column) const;
+    bool isNull(int column) const;
+    std::int64_t int64(int column) const;
+    QString text(int column) const;
+    // Reads a result column as a value of the given column type.
+    Value value(int column, const ColumnSpec &kind) const;
+
+private:
+    const Database *m_db = nullptr;
+    sqlite3_stmt *m_stmt = nullptr;
+    QString m_sql;
+};
+
+// A connection to one database file. It opens existing files only; a new file comes only
+// from create(), and never over an existing one.
+class Database
+{
+public:
+    static constexpr std::chrono::milliseconds DefaultBusyTimeout{3000};
+
+    // Opens an existing database file for reading and writing, or for reading only when the
+    // file cannot be written. A missing file raises 3024 and nothing is created; a file that
+    // is no database raises 3343; a file another program holds locked raises 3051.
+    static std::shared_ptr<Database> open(const QString &path,
+                                          std::chrono::milliseconds busyTimeout = DefaultBusyTimeout);
+
+    // Makes a new database file at `path` and lets `build` fill it, all or nothing: the file
+    // appears under its name only once `build` has returned. A file of that name raises 3204
+    // and stays untouched; a folder that cannot be written or a name the file system refuses
+    // raises an error and leaves nothing behind.
+    static void createAtomically(const QString &path, const std::function<void(Database &)> &build);
+
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    const QString &path() const { return m_path; }
+    bool isReadOnly() const { return m_readOnly; }
+    sqlite3 *handle() const { return m_db; }
+
+    // Runs SQL that yields no rows (one or more statements).
+    void execute(const QString &sql);
+    Statement prepare(const QString &sql) const { return Statement(*this, sql); }
+
+    // The real name of a table, matched without regard to case; raises 3078 when missing.
+    QString tableName(const QString &name) const;
+    // The table's columns in order, with their types read from their declarations.
+    std::vector<ColumnSpec> columns(const QString &table) const;
+    // The columns of the table's primary key, in key order (empty when it has none).
+    QStringList primaryKey(const QString &table) const;
+
+    std::int64_t lastInsertRowId() const;
+    int changes() const;
+
+    // The run-time error for the engine's last failure, with `rc` its extended result code.
+    RuntimeError errorFor(int rc, const QString &context = QString()) const;
+
+    // Rolls back unless commit() ran: every multi-statement write goes through one.
+    class Transaction
+    {
+    public:
+        explicit Transaction(Database &db);
+        ~Transaction();
+        void commit();
+        Transaction(const Transaction &) = delete;
+        Transaction &operator=(const Transaction &) = delete;
+
+    private:
+        Database &m_db;
+        bool m_done = false;
+    };
+
+private:
+    Database(sqlite3 *db, QString path, bool readOnly);
+    static std::shared_ptr<Database> openHandle(const QString &path, int flags,
+                                                std::chrono::milliseconds busyTimeout);
+
+    sqlite3 *m_db = nullptr;
+    QString m_path;
+    bool m_readOnly = false;
+};
+
+// Quotes a table or column name for SQL: "name", with any '"' doubled.
+QString quoteName(const QString &name);
+
+// The run-time error for an SQLite extended result code with the engine's own message.
+RuntimeError engineError(int extendedCode, const QString &engineMessage, const QString &context = QString());
+
+} // namespace garvelo

@@ -1,0 +1,471 @@
+// Record sets and data sources: keyset order, AddNew/Edit/Update through a table or a
+// one-table SELECT, EOF, refusals that keep the entry, rows told apart by rowid only, and a
+// data source that re-points all at once or not at all.
+#include "runtime/data/datasource.h"
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+using namespace garvelo;
+
+namespace {
+
+// Tables declared the way a logbook declares them, with checks named after their columns.
+void makeFixture(Database &db)
+{
+    db.execute(QStringLiteral(
+        "CREATE TABLE auto3 (Mileage LONG CONSTRAINT Mileage CHECK (Mileage IS NULL OR typeof(Mileage) = 'integer'),"
+        " date DATETIME, \"service type\" TEXT(15), description TEXT(80), amount CURRENCY, performed TEXT(30));"
+        "CREATE TABLE Gas (date DATETIME NOT NULL, Mileage LONG, Gallons LONG, CostPerGallon CURRENCY,"
+        " LastMileage LONG, MPG LONG, CONSTRAINT date PRIMARY KEY (date));"
+        "CREATE TABLE other (x LONG);"));
+}
+
+DateTime day(int y, int m, int d)
+{
+    return DateTime{QDate(y, m, d), QTime(0, 0)};
+}
+
+class Probe : public FieldBinding
+{
+public:
+    explicit Probe(QString field) : m_field(std::move(field)) {}
+    QString boundField() const override { return m_field; }
+    bool isModified() const override { return m_modified; }
+    Value editedValue(const ColumnSpec &column) const override { return parseUserText(column, m_typed, QLocale::c()); }
+    void showCurrent() override
+    {
+        ++shows;
+        m_modified = false;
+        m_typed.clear();
+    }
+    void type(const QString &text)
+    {
+        m_typed = text;
+        m_modified = true;
+    }
+    int shows = 0;
+
+private:
+    QString m_field;
+    QString m_typed;
+    bool m_modified = false;
+};
+
+} // namespace
+
+class TestRecordset : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void tableOrder();
+    void eofAndEmptyTables();
+    void dateOrderedQueryTakesAddNewAndEdit();
+    void fieldsByNameAnyCase();
+    void fractionIntoLongIsRounded();
+    void refusedUpdateKeepsTheEntry();
+    void identicalRowsAreToldApart();
+    void rowDeletedElsewhere();
+    void editingStateErrors_data();
+    void editingStateErrors();
+    void unsupportedSources_data();
+    void unsupportedSources();
+    void readOnlyRefusesAddNew();
+    void dataSourceKeepsRecordsetOnFailedRefresh();
+    void stagedSourcesSwitchTogether();
+    void boundValuesReachUpdate();
+    void boundRefusalNamesTheControl();
+    void repositionSavesChangedRow();
+    void refreshDropsPendingRow();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::shared_ptr<Database> m_db;
+    QString file(const QString &name = QStringLiteral("log.gvl")) const { return m_dir->filePath(name); }
+    void addFuel(const DateTime &date, int mileage, int gallons)
+    {
+        Statement st = m_db->prepare(QStringLiteral("INSERT INTO Gas (date, Mileage, Gallons) VALUES (?1, ?2, ?3)"));
+        st.bind(1, Value(date));
+        st.bind(2, Value(mileage));
+        st.bind(3, Value(gallons));
+        st.run();
+    }
+};
+
+void TestRecordset::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    GV_TRY(Database::createAtomically(file(), makeFixture));
+    GV_TRY(m_db = Database::open(file()));
+}
+
+void TestRecordset::tableOrder()
+{
+    // The fuel table comes in the order of its primary key, not in the order rows were added.
+    addFuel(day(2026, 3, 1), 45610, 11);
+    addFuel(day(2026, 1, 1), 45000, 10);
+    addFuel(day(2026, 2, 1), 45300, 12);
+    Recordset gas(m_db, QStringLiteral("Gas"), RecordsetType::Dynaset);
+    QCOMPARE(gas.recordCount(), 3);
+    QList<int> miles;
+    GV_TRY(gas.moveFirst());
+    for (; !gas.isEOF(); gas.moveNext())
+        miles << gas.value(QStringLiteral("Mileage")).get<std::int32_t>();
+    QCOMPARE(miles, (QList<int>{45000, 45300, 45610}));
+
+    // A table without a primary key comes in the order rows were added.
+    m_db->execute(QStringLiteral("INSERT INTO other VALUES (3); INSERT INTO other VALUES (1); INSERT INTO other VALUES (2)"));
+    Recordset other(m_db, QStringLiteral("[other]"), RecordsetType::Table);
+    QList<int> xs;
+    for (int i = 0; i < other.recordCount(); ++i)
+        xs << other.rowAt(i).at(0).get<std::int32_t>();
+    QCOMPARE(xs, (QList<int>{3, 1, 2}));
+}
+
+void TestRecordset::eofAndEmptyTables()
+{
+    Recordset empty(m_db, QStringLiteral("auto3"), RecordsetType::Dynaset);
+    QVERIFY(empty.isEOF());
+    QVERIFY(empty.isBOF());
+    GV_EXPECT_ERROR(Err::NoCurrentRecord, empty.moveFirst());
+    GV_EXPECT_ERROR(Err::NoCurrentRecord, empty.moveNext());
+    GV_EXPECT_ERROR(Err::NoCurrentRecord, empty.value(QStringLiteral("Mileage")));
+
+    addFuel(day(2026, 1, 1), 1, 1);
+    addFuel(day(2026, 1, 2), 2, 1);
+    Recordset gas(m_db, QStringLiteral("Gas"), RecordsetType::Dynaset);
+    QVERIFY(!gas.isEOF());
+    gas.moveNext();
+    QVERIFY(!gas.isEOF());
+    gas.moveNext();
+    QVERIFY(gas.isEOF()); // after MoveNext from the last row
+    GV_EXPECT_ERROR(Err::NoCurrentRecord, gas.moveNext());
+    GV_EXPECT_ERROR(Err::NoCurrentRecord, gas.value(0));
+}
+
+void TestRecordset::dateOrderedQueryTakesAddNewAndEdit()
+{
+    const QString query = QStringLiteral("SELECT Auto3.* FROM Auto3 ORDER BY [Date] ASC");
+    m_db->execute(QStringLiteral("INSERT INTO auto3 (Mileage, date) VALUES (2, '2026-02-01 00:00:00');"
+                                 "INSERT INTO auto3 (Mileage, date) VALUES (1, '2026-01-01 00:00:00')"));
+    Recordset rs(m_db, query, RecordsetType::Dynaset);
+    QCOMPARE(rs.tableName(), QStringLiteral("auto3"));
+    QCOMPARE(rs.fields().size(), size_t(6));
+    QCOMPARE(rs.value(QStringLiteral("mileage")), Value(1));
+
+    QSignalSpy inserted(&rs, &Recordset::rowInserted);
+    GV_TRY(rs.addNew());
+    QVERIFY(rs.value(QStringLiteral("Mileage")).isNull());
+    GV_TRY(rs.setValue(QStringLiteral("Mileage"), Value(3)));
+    GV_TRY(rs.setValue(QStringLiteral("date"), Value(day(2025, 12, 1))));
+    GV_TRY(rs.setValue(QStringLiteral("amount"), parseUserText(rs.fields()[4], QStringLiteral("12.5"), QLocale::c())));
+    GV_TRY(rs.update());
+    // The new row joins the end of the keyset and is current.
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(rs.recordCount(), 3);
+    QCOMPARE(rs.position(), 2);
+    QCOMPARE(rs.value(QStringLiteral("amount")), Value(Currency::fromRaw(125000)));
+
+    rs.moveFirst();
+    GV_TRY(rs.edit());
+    GV_TRY(rs.setValue(QStringLiteral("description"), Value(QStringLiteral("Oil"))));
+    GV_TRY(rs.update());
+    Statement check = m_db->prepare(QStringLiteral("SELECT description FROM auto3 WHERE Mileage = 1"));
+    QVERIFY(check.step());
+    QCOMPARE(check.text(0), QStringLiteral("Oil"));
+
+    // Opened again, the query lists all three in date order.
+    Recordset again(m_db, query, RecordsetType::Dynaset);
+    QList<int> order;
+    for (int i = 0; i < again.recordCount(); ++i)
+        order << again.rowAt(i).at(0).get<std::int32_t>();
+    QCOMPARE(order, (QList<int>{3, 1, 2}));
+}
+
+void TestRecordset::fieldsByNameAnyCase()
+{
+    addFuel(day(2026, 1, 1), 45000, 10);
+    Recordset gas(m_db, QStringLiteral("gas"), RecordsetType::Dynaset);
+    QCOMPARE(gas.value(QStringLiteral("MILEAGE")), Value(45000));
+    QCOMPARE(gas.value(QStringLiteral("Lastmileage")), Value());
+    GV_EXPECT_ERROR(Err::ItemNotFound, gas.value(QStringLiteral("Miles")));
+}
+
+void TestRecordset::fractionIntoLongIsRounded()
+{
+    addFuel(day(2026, 1, 1), 45000, 11);
+    Recordset gas(m_db, QStringLiteral("Gas"), RecordsetType::Dynaset);
+    GV_TRY(gas.edit());
+    GV_TRY(gas.setValue(QStringLiteral("MPG"), Value(310.0 / 11.0)));
+    GV_TRY(gas.update());
+    QCOMPARE(gas.value(QStringLiteral("MPG")), Value(28));
+}
+
+void TestRecordset::refusedUpdateKeepsTheEntry()
+{
+    addFuel(day(2026, 1, 5), 45000, 10);
+    Recordset gas(m_db, QStringLiteral("Gas"), RecordsetType::Dynaset);
+    GV_TRY(gas.addNew());
+    GV_TRY(gas.setValue(QStringLiteral("date"), Value(day(2026, 1, 5))));
+    GV_TRY(gas.setValue(QStringLiteral("Mileage"), Value(45300)));
+    GV_EXPECT_ERROR(Err::DuplicateValue, gas.update());
+    QCOMPARE(gas.editMode(), Recordset::EditMode::AddNew);
+    QCOMPARE(gas.value(QStringLiteral("Mileage")), Value(45300));
+    QCOMPARE(gas.fields()[static_cast<size_t>(gas.faultField())].name, QStringLiteral("date"));
+    QCOMPARE(gas.recordCount(), 1);
+
+    // No date at all: refused the same way, still pending.
+    GV_TRY(gas.setValue(QStringLiteral("date"), Value()));
+    GV_EXPECT_ERROR(Err::EmptyKey, gas.update());
+    QCOMPARE(gas.editMode(), Recordset::EditMode::AddNew);
+
+    // Corrected, it saves.
+    GV_TRY(gas.setValue(QStringLiteral("date"), Value(day(2026, 1, 20))));
+    GV_TRY(gas.update());
+    QCOMPARE(gas.recordCount(), 2);
+
+    // A value that does not fit is refused as it is set, and names its field.
+    GV_TRY(gas.edit());
+    GV_EXPECT_ERROR(Err::NumericOverflow, gas.setValue(QStringLiteral("Gallons"), Value(1e12)));
+    QCOMPARE(gas.fields()[static_cast<size_t>(gas.faultField())].name, QStringLiteral("Gallons"));
+}
+
+void TestRecordset::identicalRowsAreToldApart()
+{
+    const QString row = QStringLiteral("INSERT INTO auto3 (Mileage, date, amount) VALUES (45000, '2026-01-05 00:00:00', 10000)");
+    m_db->execute(row);
+    m_db->execute(row);
+    m_db->execute(row);
+    Recordset rs(m_db, QStringLiteral("auto3"), RecordsetType::Dynaset);
+    rs.moveTo(1);
+    GV_TRY(rs.edit());
+    GV_TRY(rs.setValue(QStringLiteral("Mileage"), Value(45001)));
+    GV_TRY(rs.update());
+    Statement count = m_db->prepare(QStringLiteral("SELECT count(*) FROM auto3 WHERE Mileage = 45000"));
+    QVERIFY(count.step());
+    QCOMPARE(count.int64(0), 2);
+
+    rs.moveTo(0);
+    GV_TRY(rs.deleteCurrent());
+    QCOMPARE(rs.recordCount(), 2);
+    count.reset();
+    QVERIFY(count.step());
+    QCOMPARE(count.int64(0), 1);
+}
+
+void TestRecordset::rowDeletedElsewhere()
+{
+    addFuel(day(2026, 1, 1), 1, 1);
+    addFuel(day(2026, 1, 2), 2, 1);
+    Recordset here(m_db, QStringLiteral("Gas"), RecordsetType::Dynaset);
+    auto otherConnection = Database::open(file());
+    Recordset there(otherConnection, QStringLiteral("Gas"), RecordsetType::Dynaset);
+
+    GV_TRY(here.edit()); // first row opened for change here...
+    GV_TRY(there.deleteCurrent()); // ...and deleted by another record set
+    GV_TRY(here.setValue(QStringLiteral("Mileage"), Value(10)));
+    GV_EXPECT_ERROR(Err::RecordDeleted, here.update());
+
+    here.moveFirst();
+    GV_EXPECT_ERROR(Err::RecordDeleted, here.edit());
+    GV_EXPECT_ERROR(Err::RecordDeleted, here.value(QStringLiteral("Mileage")));
+    QVERIFY(here.isDeletedAt(0));
+    QVERIFY(!here.isDeletedAt(1));
+}
+
+void TestRecordset::editingStateErrors_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("error");
+    QTest::newRow("set without AddNew or Edit") << 0 << Err::UpdateWithoutAddNew;
+    QTest::newRow("update without AddNew or Edit") << 1 << Err::UpdateWithoutAddNew;
+    QTest::newRow("cancel without AddNew or Edit") << 2 << Err::UpdateWithoutAddNew;
+    QTest::newRow("edit with no current row") << 3 << Err::NoCurrentRecord;
+    QTest::newRow("delete with no current row") << 4 << Err::NoCurrentRecord;
+}
+
+void TestRecordset::editingStateErrors()
+{
+    QFETCH(int, step);
+    QFETCH(int, error);
+    Recordset rs(m_db, QStringLiteral("auto3"), RecordsetType::Dynaset);
+    switch (step) {
+    case 0: GV_EXPECT_ERROR(error, rs.setValue(0, Value(1))); break;
+    case 1: GV_EXPECT_ERROR(error, rs.update()); break;
+    case 2: GV_EXPECT_ERROR(error, rs.cancelUpdate()); break;
+    case 3: GV_EXPECT_ERROR(error, rs.edit()); break;
+    case 4: GV_EXPECT_ERROR(error, rs.deleteCurrent()); break;
+    }
+}
+
+void TestRecordset::unsupportedSources_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<int>("error");
+    QTest::newRow("missing table") << "auto4" << Err::TableNotFound;
+    QTest::newRow("query of a missing table") << "SELECT * FROM auto4" << Err::TableNotFound;
+    QTest::newRow("two tables") << "SELECT auto3.Mileage, Gas.Gallons FROM auto3, Gas" << Err::NotUpdatable;
+    QTest::newRow("computed column") << "SELECT Mileage * 2 FROM auto3" << Err::NotUpdatable;
+    QTest::newRow("distinct") << "SELECT DISTINCT Mileage FROM auto3" << Err::NotUpdatable;
+}
+
+void TestRecordset::unsupportedSources()
+{
+    QFETCH(QString, source);
+    QFETCH(int, error);
+    GV_EXPECT_ERROR(error, Recordset(m_db, source, RecordsetType::Dynaset));
+}
+
+void TestRecordset::readOnlyRefusesAddNew()
+{
+    m_db.reset();
+    QVERIFY(QFile::setPermissions(file(), QFile::ReadOwner));
+    auto ro = Database::open(file());
+    Recordset rs(ro, QStringLiteral("auto3"), RecordsetType::Dynaset);
+    GV_EXPECT_ERROR(Err::ReadOnly, rs.addNew());
+    QCOMPARE(rs.editMode(), Recordset::EditMode::None);
+}
+
+void TestRecordset::dataSourceKeepsRecordsetOnFailedRefresh()
+{
+    addFuel(day(2026, 1, 1), 45000, 10);
+    DataSource data(QStringLiteral("Data2"));
+    data.setDatabaseName(file());
+    data.setRecordSource(QStringLiteral("Gas"));
+    GV_EXPECT_ERROR(91, data.requireRecordset());
+    GV_TRY(data.refresh());
+    Recordset *before = data.recordset();
+    QVERIFY(before);
+
+    data.setDatabaseName(file(QStringLiteral("missing.gvl")));
+    GV_EXPECT_ERROR(Err::FileNotFound, data.refresh());
+    QCOMPARE(data.recordset(), before);
+    QCOMPARE(data.recordset()->value(QStringLiteral("Mileage")), Value(45000));
+    QVERIFY(!QFileInfo::exists(file(QStringLiteral("missing.gvl"))));
+}
+
+void TestRecordset::stagedSourcesSwitchTogether()
+{
+    GV_TRY(Database::createAtomically(file(QStringLiteral("noGas.gvl")), [](Database &db) {
+        db.execute(QStringLiteral("CREATE TABLE auto3 (Mileage LONG)"));
+    }));
+    DataSource data1(QStringLiteral("Data1")), data2(QStringLiteral("Data2"));
+    data1.setRecordSource(QStringLiteral("auto3"));
+    data2.setRecordSource(QStringLiteral("Gas"));
+    data1.setDatabaseName(file());
+    data2.setDatabaseName(file());
+    GV_TRY(data1.refresh());
+    GV_TRY(data2.refresh());
+
+    // The second source cannot open the new file, so neither moves.
+    bool failed = false;
+    try {
+        auto s1 = data1.stage(file(QStringLiteral("noGas.gvl")));
+        auto s2 = data2.stage(file(QStringLiteral("noGas.gvl")));
+        data1.adopt(std::move(s1));
+        data2.adopt(std::move(s2));
+    } catch (const RuntimeError &e) {
+        failed = e.number() == Err::TableNotFound;
+    }
+    QVERIFY(failed);
+    QCOMPARE(data1.databaseName(), file());
+    QCOMPARE(data1.recordset()->database()->path(), file());
+}
+
+void TestRecordset::boundValuesReachUpdate()
+{
+    DataSource data(QStringLiteral("Data1"));
+    data.setDatabaseName(file());
+    data.setRecordSource(QStringLiteral("auto3"));
+    Probe mileage(QStringLiteral("mileage")), amount(QStringLiteral("AMOUNT"));
+    data.addBinding(&mileage);
+    data.addBinding(&amount);
+    GV_TRY(data.refresh());
+
+    Recordset &rs = data.requireRecordset();
+    const int shows = mileage.shows;
+    GV_TRY(rs.addNew());
+    QVERIFY(mileage.shows > shows); // the boxes show the new, empty row
+    mileage.type(QStringLiteral("45000"));
+    amount.type(QStringLiteral("19.99"));
+    GV_TRY(rs.update());
+    QCOMPARE(rs.value(QStringLiteral("Mileage")), Value(45000));
+    QCOMPARE(rs.value(QStringLiteral("amount")), Value(Currency::fromRaw(199900)));
+
+    // A change typed while an existing row is current is written by the next Update.
+    mileage.type(QStringLiteral("45001"));
+    GV_TRY(data.saveIfChanged());
+    QCOMPARE(rs.value(QStringLiteral("Mileage")), Value(45001));
+    data.removeBinding(&mileage);
+    data.removeBinding(&amount);
+}
+
+void TestRecordset::boundRefusalNamesTheControl()
+{
+    DataSource data(QStringLiteral("Data1"));
+    data.setDatabaseName(file());
+    data.setRecordSource(QStringLiteral("auto3"));
+    Probe mileage(QStringLiteral("Mileage")), description(QStringLiteral("description"));
+    data.addBinding(&mileage);
+    data.addBinding(&description);
+    GV_TRY(data.refresh());
+    Recordset &rs = data.requireRecordset();
+    GV_TRY(rs.addNew());
+    mileage.type(QStringLiteral("forty"));
+    description.type(QStringLiteral("fine"));
+    GV_EXPECT_ERROR(Err::TypeMismatch, rs.update());
+    QCOMPARE(data.bindingAtFault(), &mileage);
+    QCOMPARE(rs.editMode(), Recordset::EditMode::AddNew);
+    QVERIFY(mileage.isModified()); // the typed text is still there to correct
+    QCOMPARE(rs.recordCount(), 0);
+    mileage.type(QStringLiteral("40"));
+    GV_TRY(rs.update());
+    QCOMPARE(rs.recordCount(), 1);
+    data.removeBinding(&mileage);
+    data.removeBinding(&description);
+}
+
+void TestRecordset::repositionSavesChangedRow()
+{
+    m_db->execute(QStringLiteral("INSERT INTO auto3 (Mileage) VALUES (1); INSERT INTO auto3 (Mileage) VALUES (2)"));
+    DataSource data(QStringLiteral("Data1"));
+    data.setDatabaseName(file());
+    data.setRecordSource(QStringLiteral("auto3"));
+    Probe mileage(QStringLiteral("Mileage"));
+    data.addBinding(&mileage);
+    GV_TRY(data.refresh());
+    mileage.type(QStringLiteral("11"));
+    GV_TRY(data.reposition(1));
+    Statement st = m_db->prepare(QStringLiteral("SELECT Mileage FROM auto3 ORDER BY rowid"));
+    QList<qint64> values;
+    while (st.step())
+        values << st.int64(0);
+    QCOMPARE(values, (QList<qint64>{11, 2}));
+
+    // A refused change stops the move.
+    mileage.type(QStringLiteral("x"));
+    GV_EXPECT_ERROR(Err::TypeMismatch, data.reposition(0));
+    QCOMPARE(data.recordset()->position(), 1);
+    data.removeBinding(&mileage);
+}
+
+void TestRecordset::refreshDropsPendingRow()
+{
+    DataSource data(QStringLiteral("Data1"));
+    data.setDatabaseName(file());
+    data.setRecordSource(QStringLiteral("auto3"));
+    GV_TRY(data.refresh());
+    GV_TRY(data.requireRecordset().addNew());
+    GV_TRY(data.requireRecordset().setValue(QStringLiteral("Mileage"), Value(5)));
+    GV_TRY(data.refresh());
+    QCOMPARE(data.requireRecordset().editMode(), Recordset::EditMode::None);
+    GV_EXPECT_ERROR(Err::UpdateWithoutAddNew, data.requireRecordset().update());
+    QCOMPARE(data.requireRecordset().recordCount(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestRecordset)
+#include "tst_recordset.moc"
