@@ -211,12 +211,22 @@ Value Recordset::value(int field) const
         throw RuntimeError(Err::ItemNotFound, QStringLiteral("There is no field number %1.").arg(field));
     if (m_mode != EditMode::None)
         return m_buffer[static_cast<size_t>(field)];
-    if (!hasCurrentRow())
-        noCurrentRecord();
-    const CachedRow row = fetch(m_keys[static_cast<size_t>(m_pos)]);
+    const CachedRow &row = currentRow();
     if (row.deleted)
         throw RuntimeError(Err::RecordDeleted, QStringLiteral("The row has been deleted."));
     return row.values[static_cast<size_t>(field)];
+}
+
+const Recordset::CachedRow &Recordset::currentRow() const
+{
+    if (!hasCurrentRow())
+        noCurrentRecord();
+    const std::int64_t rowid = m_keys[static_cast<size_t>(m_pos)];
+    if (rowid != m_currentRowid || !m_cache.contains(rowid)) {
+        m_current = fetch(rowid);
+        m_currentRowid = rowid;
+    }
+    return m_current;
 }
 
 // ---- editing -----------------------------------------------------------------------------

@@ -110,6 +110,8 @@ private:
 
     void loadKeys(const QString &keysetSql);
     CachedRow fetch(std::int64_t rowid) const;
+    // The current row, read once per position.
+    const CachedRow &currentRow() const;
     Statement &updateStatement(const std::vector<int> &changedFields);
     void requireWritable() const;
     void setPosition(int pos);
@@ -135,6 +137,8 @@ private:
     Statement m_insert;
     std::map<QString, Statement> m_updates; // by the list of changed fields
     mutable QHash<std::int64_t, CachedRow> m_cache;
+    mutable std::int64_t m_currentRowid = -1;
+    mutable CachedRow m_current;
 };
 
 } // namespace garvelo

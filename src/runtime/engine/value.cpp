@@ -206,12 +206,25 @@ QString DateTime::toStorage() const
 
 std::optional<DateTime> DateTime::fromStorage(const QString &text)
 {
-    if (text.size() != 19)
+    // 'YYYY-MM-DD HH:MM:SS', read by hand: this runs for every date shown or read.
+    if (text.size() != 19 || text[4] != u'-' || text[7] != u'-' || text[10] != u' ' || text[13] != u':'
+        || text[16] != u':')
         return std::nullopt;
-    const QDateTime dt = QDateTime::fromString(text, kStorageFormat);
-    if (!dt.isValid())
+    auto number = [&text](int at, int digits) {
+        int n = 0;
+        for (int i = at; i < at + digits; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            n = n * 10 + (c - u'0');
+        }
+        return n;
+    };
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const QTime time(number(11, 2), number(14, 2), number(17, 2));
+    if (!date.isValid() || !time.isValid())
         return std::nullopt;
-    return DateTime{dt.date(), dt.time()};
+    return DateTime{date, time};
 }
 
 ColumnSpec ColumnSpec::fromDeclaration(const QString &name, const QString &declaredType)
