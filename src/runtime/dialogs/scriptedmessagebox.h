@@ -1,0 +1,30 @@
+#pragma once
+
+#include "messagebox.h"
+
+#include <QList>
+
+namespace garvelo {
+
+// A message box for tests: it records every request and answers OK without showing a window.
+// While it lives it is the installed provider; its destructor puts back the previous one.
+class ScriptedMessageBox : public MessageBoxProvider
+{
+public:
+    ScriptedMessageBox();
+    ~ScriptedMessageBox() override;
+    ScriptedMessageBox(const ScriptedMessageBox &) = delete;
+    ScriptedMessageBox &operator=(const ScriptedMessageBox &) = delete;
+
+    int showMessage(const MessageBoxRequest &request) override;
+
+    const QList<MessageBoxRequest> &messages() const { return m_messages; }
+    MessageBoxRequest lastMessage() const { return m_messages.value(m_messages.size() - 1); }
+    void clear() { m_messages.clear(); }
+
+private:
+    QList<MessageBoxRequest> m_messages;
+    MessageBoxProvider *m_previous;
+};
+
+} // namespace garvelo

@@ -1,0 +1,48 @@
+#include "winhelp.h"
+
+#include "helpmessage.h"
+#include "helpwindow.h"
+
+#include <QPointer>
+
+namespace garvelo {
+
+namespace {
+// Kept when closed, and shown again by the next Context; deleted with its owner.
+QPointer<HelpWindow> g_window;
+} // namespace
+
+bool winHelp(QWidget *owner, const QString &helpFile, int command, int data)
+{
+    QWidget *const ownerWindow = owner ? owner->window() : nullptr;
+    switch (command) {
+    case HelpCommand::Context: {
+        const auto topic = findHelpTopic(ownerWindow, helpFile, data);
+        if (!topic)
+            return false;
+        if (!g_window) {
+            g_window = new HelpWindow(ownerWindow);
+        } else if (g_window->parentWidget() != ownerWindow) {
+            g_window->setParent(ownerWindow, g_window->windowFlags());
+        }
+        g_window->showTopic(helpFile, *topic);
+        g_window->show();
+        g_window->raise();
+        g_window->activateWindow();
+        return true;
+    }
+    case HelpCommand::Quit:
+        if (g_window)
+            g_window->close();
+        return true;
+    default:
+        return false;
+    }
+}
+
+HelpWindow *helpWindow()
+{
+    return g_window && g_window->isVisible() ? g_window.data() : nullptr;
+}
+
+} // namespace garvelo
