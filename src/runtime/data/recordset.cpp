@@ -182,7 +182,7 @@ Recordset::CachedRow Recordset::fetch(std::int64_t rowid) const
     }
     m_fetch.reset();
     if (m_cache.size() >= kCacheLimit)
-        m_cache.clear();
+        m_cache.clear(); // the current row keeps its own copy
     m_cache.insert(rowid, row);
     return row;
 }
@@ -199,10 +199,17 @@ bool Recordset::isDeletedAt(int index) const
     return index >= 0 && index < recordCount() && fetch(m_keys[static_cast<size_t>(index)]).deleted;
 }
 
+void Recordset::dropCached(std::int64_t rowid)
+{
+    m_cache.remove(rowid);
+    if (rowid == m_currentRowid)
+        m_currentRowid = -1;
+}
+
 void Recordset::forgetRow(int index)
 {
     if (index >= 0 && index < recordCount())
-        m_cache.remove(m_keys[static_cast<size_t>(index)]);
+        dropCached(m_keys[static_cast<size_t>(index)]);
 }
 
 Value Recordset::value(int field) const
@@ -222,7 +229,7 @@ const Recordset::CachedRow &Recordset::currentRow() const
     if (!hasCurrentRow())
         noCurrentRecord();
     const std::int64_t rowid = m_keys[static_cast<size_t>(m_pos)];
-    if (rowid != m_currentRowid || !m_cache.contains(rowid)) {
+    if (rowid != m_currentRowid) {
         m_current = fetch(rowid);
         m_currentRowid = rowid;
     }
@@ -386,7 +393,7 @@ void Recordset::update()
                                            "not saved."));
     };
     if (changed.empty()) {
-        m_cache.remove(rowid);
+        dropCached(rowid);
         if (fetch(rowid).deleted)
             throw gone();
     } else {
@@ -406,7 +413,7 @@ void Recordset::update()
         st.reset();
         if (m_db->changes() != 1)
             throw gone();
-        m_cache.remove(rowid);
+        dropCached(rowid);
     }
     endEdit();
     emit rowChanged(m_pos);
@@ -424,7 +431,7 @@ void Recordset::deleteCurrent()
     const std::int64_t rowid = m_keys[static_cast<size_t>(m_pos)];
     st.bindInt64(1, rowid);
     st.run();
-    m_cache.remove(rowid);
+    dropCached(rowid);
     const int index = m_pos;
     m_keys.erase(m_keys.begin() + index);
     emit rowRemoved(index);

@@ -110,6 +110,8 @@ private:
 
     void loadKeys(const QString &keysetSql);
     CachedRow fetch(std::int64_t rowid) const;
+    // Forgets what was read of a row, so that it is read anew.
+    void dropCached(std::int64_t rowid);
     // The current row, read once per position.
     const CachedRow &currentRow() const;
     Statement &updateStatement(const std::vector<int> &changedFields);

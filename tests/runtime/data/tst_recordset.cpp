@@ -203,6 +203,13 @@ void TestRecordset::fractionIntoLongIsRounded()
     GV_TRY(gas.setValue(QStringLiteral("MPG"), Value(310.0 / 11.0)));
     GV_TRY(gas.update());
     QCOMPARE(gas.value(QStringLiteral("MPG")), Value(28));
+
+    // The current row reads its new values, also after a grid has read that row again.
+    GV_TRY(gas.edit());
+    GV_TRY(gas.setValue(QStringLiteral("MPG"), Value(30)));
+    GV_TRY(gas.update());
+    QCOMPARE(gas.rowAt(0).at(5), Value(30));
+    QCOMPARE(gas.value(QStringLiteral("MPG")), Value(30));
 }
 
 void TestRecordset::refusedUpdateKeepsTheEntry()

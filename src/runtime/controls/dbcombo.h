@@ -1,0 +1,58 @@
+#pragma once
+
+#include "runtime/data/datasource.h"
+
+#include <QComboBox>
+#include <QPointer>
+
+#include <optional>
+
+namespace garvelo {
+
+// A data-bound combo: a drop-down combo whose list holds one item per row of another data
+// source (`RowSource`), in the order its record set delivers them, each showing the row's
+// `ListField`. Its text part is bound like a text box to `DataField` of its own `DataSource`:
+// picking an item hands that row's `BoundColumn` to the field, and text typed is written as
+// typed (a text longer than the field holds is refused). The list is filled when the row
+// source's record set is replaced, and by refill().
+class DBCombo : public QComboBox, public FieldBinding
+{
+    Q_OBJECT
+
+public:
+    explicit DBCombo(QWidget *parent = nullptr);
+    ~DBCombo() override;
+
+    void setRowSource(DataSource *source);
+    DataSource *rowSource() const { return m_rowSource; }
+    void setListField(const QString &field);
+    QString listField() const { return m_listField; }
+    void setBoundColumn(const QString &field);
+    QString boundColumn() const { return m_boundColumn; }
+
+    void setDataSource(DataSource *source);
+    DataSource *dataSource() const { return m_source; }
+    void setDataField(const QString &field);
+    QString dataField() const { return m_field; }
+
+    // Fills the list anew from the row source's rows; empty when it has no record set or no
+    // such field. What the user typed is kept.
+    void refill();
+
+    QString boundField() const override { return m_field; }
+    bool isModified() const override { return m_modified; }
+    Value editedValue(const ColumnSpec &column) const override;
+    void showCurrent() override;
+    void focusForCorrection() override;
+
+private:
+    QPointer<DataSource> m_rowSource;
+    QPointer<DataSource> m_source;
+    QString m_listField;
+    QString m_boundColumn;
+    QString m_field;
+    bool m_modified = false;
+    std::optional<QString> m_picked; // the bound column of the item picked, until text is typed
+};
+
+} // namespace garvelo

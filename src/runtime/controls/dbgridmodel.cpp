@@ -1,0 +1,451 @@
+#include "dbgridmodel.h"
+
+#include <QLocale>
+
+namespace garvelo {
+
+namespace {
+
+const QString kCurrentMark = QStringLiteral("\u25B6"); // the current row
+const QString kEditingMark = QStringLiteral("\u270E"); // the current row, changed and not yet saved
+const QString kNewRowMark = QStringLiteral("*");       // the line for a new row
+
+Qt::Alignment alignmentOf(ColumnAlignment a)
+{
+    switch (a) {
+    case ColumnAlignment::Right:
+        return Qt::AlignRight | Qt::AlignVCenter;
+    case ColumnAlignment::Center:
+        return Qt::AlignHCenter | Qt::AlignVCenter;
+    case ColumnAlignment::Left:
+        break;
+    }
+    return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+} // namespace
+
+DBGridModel::DBGridModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+DBGridModel::~DBGridModel() = default;
+
+void DBGridModel::setDataSource(DataSource *source)
+{
+    if (m_source == source)
+        return;
+    if (m_source)
+        disconnect(m_source, nullptr, this, nullptr);
+    m_source = source;
+    if (source) {
+        connect(source, &DataSource::recordsetReplaced, this, &DBGridModel::onRecordsetReplaced);
+        connect(source, &DataSource::currentChanged, this, &DBGridModel::onCurrentChanged);
+        connect(source, &DataSource::editModeChanged, this, &DBGridModel::onEditModeChanged);
+        connect(source, &DataSource::rowChanged, this, &DBGridModel::onRowChanged);
+        connect(source, &DataSource::rowInserted, this, &DBGridModel::onRowInserted);
+        connect(source, &DataSource::rowRemoved, this, &DBGridModel::onRowRemoved);
+        connect(source, &QObject::destroyed, this, &DBGridModel::onRecordsetReplaced);
+    }
+    onRecordsetReplaced();
+    onCurrentChanged();
+}
+
+void DBGridModel::setColumns(std::vector<DBGridColumn> columns)
+{
+    beginResetModel();
+    m_columns = std::move(columns);
+    resolveFields();
+    endResetModel();
+}
+
+void DBGridModel::setAllowAddNew(bool allow)
+{
+    if (allow == m_allowAddNew)
+        return;
+    if (!recordset()) {
+        m_allowAddNew = allow;
+        return;
+    }
+    if (allow) {
+        beginInsertRows(QModelIndex(), m_rows, m_rows);
+        m_allowAddNew = true;
+        endInsertRows();
+    } else {
+        beginRemoveRows(QModelIndex(), m_rows, m_rows);
+        m_allowAddNew = false;
+        endRemoveRows();
+    }
+}
+
+void DBGridModel::setAllowUpdate(bool allow)
+{
+    m_allowUpdate = allow;
+}
+
+Recordset *DBGridModel::recordset() const
+{
+    return m_source ? m_source->recordset() : nullptr;
+}
+
+int DBGridModel::newRowLine() const
+{
+    return m_allowAddNew && recordset() ? m_rows : -1;
+}
+
+int DBGridModel::currentRecordRow() const
+{
+    const Recordset *rs = recordset();
+    if (!rs)
+        return -1;
+    if (rs->editMode() == Recordset::EditMode::AddNew)
+        return newRowLine();
+    return rs->hasCurrentRow() && rs->position() < m_rows ? rs->position() : -1;
+}
+
+int DBGridModel::fieldOf(int column) const
+{
+    return column >= 0 && column < static_cast<int>(m_fields.size()) ? m_fields[static_cast<size_t>(column)] : -1;
+}
+
+bool DBGridModel::isPendingRow(int row) const
+{
+    const Recordset *rs = recordset();
+    if (!rs || row < 0)
+        return false;
+    switch (rs->editMode()) {
+    case Recordset::EditMode::Edit:
+        return row == rs->position();
+    case Recordset::EditMode::AddNew:
+        return row == newRowLine();
+    case Recordset::EditMode::None:
+        break;
+    }
+    return false;
+}
+
+Value DBGridModel::valueAt(int row, int field) const
+{
+    const Recordset *rs = recordset();
+    if (!rs || field < 0)
+        return {};
+    if (isPendingRow(row))
+        return rs->value(field);
+    if (row >= m_rows)
+        return {};
+    const std::vector<Value> values = rs->rowAt(row);
+    return static_cast<size_t>(field) < values.size() ? values[static_cast<size_t>(field)] : Value();
+}
+
+void DBGridModel::resolveFields()
+{
+    m_fields.clear();
+    const Recordset *rs = recordset();
+    for (const DBGridColumn &c : m_columns)
+        m_fields.push_back(rs ? rs->fieldIndex(c.dataField) : -1);
+}
+
+int DBGridModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return m_rows + (newRowLine() >= 0 ? 1 : 0);
+}
+
+int DBGridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_columns.size());
+}
+
+QVariant DBGridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        if (index == m_refusedCell)
+            return m_refusedText;
+        return displayText(valueAt(index.row(), fieldOf(index.column())), QLocale());
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(alignmentOf(m_columns[static_cast<size_t>(index.column())].alignment));
+    default:
+        return {};
+    }
+}
+
+QVariant DBGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal) {
+        if (role == Qt::DisplayRole && section >= 0 && section < columnCount())
+            return m_columns[static_cast<size_t>(section)].caption;
+        return {};
+    }
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+    if (role != Qt::DisplayRole)
+        return {};
+    if (m_refusedCell.isValid() && section == m_refusedCell.row())
+        return kEditingMark;
+    if (section == currentRecordRow()) {
+        const Recordset *rs = recordset();
+        return rs->editMode() != Recordset::EditMode::None && rs->isDirty() ? kEditingMark : kCurrentMark;
+    }
+    if (section == newRowLine())
+        return kNewRowMark;
+    return QString();
+}
+
+Qt::ItemFlags DBGridModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (fieldOf(index.column()) < 0)
+        return f;
+    if (index.row() == newRowLine() ? m_allowAddNew : m_allowUpdate)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool DBGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid() || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    Recordset *rs = recordset();
+    const int field = fieldOf(index.column());
+    const QString text = value.toString();
+    Value typed;
+    try {
+        typed = parseUserText(rs->fields()[static_cast<size_t>(field)], text, QLocale());
+    } catch (const RuntimeError &e) {
+        if (m_refusedCell.isValid() && m_refusedCell != index)
+            clearRefusedText();
+        m_refusedCell = index;
+        m_refusedText = text;
+        refuse(e, index);
+        return false;
+    }
+    if (index == m_refusedCell)
+        clearRefusedText();
+    try {
+        writeCell(index.row(), field, typed);
+    } catch (const RuntimeError &e) {
+        refuse(e, faultOfPendingRow(index));
+        return false;
+    }
+    m_faultCell = QPersistentModelIndex();
+    return true;
+}
+
+void DBGridModel::writeCell(int row, int field, const Value &typed)
+{
+    Recordset &rs = m_source->requireRecordset();
+    const bool pending = isPendingRow(row);
+    // Nothing changed, nothing to write; a changed pending row is tried again.
+    if (valueAt(row, field) == typed && !(pending && rs.isDirty()))
+        return;
+    if (!pending) {
+        if (row == newRowLine()) {
+            m_source->saveIfChanged();
+            rs.addNew();
+        } else {
+            m_source->reposition(row);
+        }
+    }
+    if (rs.editMode() == Recordset::EditMode::None)
+        rs.edit();
+    rs.setValue(field, typed);
+    rowDataChanged(currentRecordRow());
+    rs.update();
+}
+
+QModelIndex DBGridModel::faultOfPendingRow(const QModelIndex &otherwise) const
+{
+    // The cell of the field the engine named, on the row still pending.
+    const Recordset *rs = recordset();
+    const int row = currentRecordRow();
+    for (int c = 0; rs && row >= 0 && rs->faultField() >= 0 && c < columnCount(); ++c) {
+        if (fieldOf(c) == rs->faultField())
+            return index(row, c);
+    }
+    return otherwise;
+}
+
+void DBGridModel::refuse(const RuntimeError &error, const QModelIndex &cell)
+{
+    Recordset *rs = recordset();
+    if (rs && error.number() == Err::RecordDeleted) {
+        // Nothing left to correct: the row is gone from the table.
+        if (rs->editMode() == Recordset::EditMode::Edit)
+            rs->cancelUpdate();
+        if (cell.isValid() && cell.row() < m_rows)
+            rs->forgetRow(cell.row());
+    }
+    if (cell.isValid())
+        rowDataChanged(cell.row());
+    rowDataChanged(currentRecordRow());
+    m_faultCell = cell;
+    emit errorOccurred(error.number(), error.description());
+}
+
+void DBGridModel::rowDataChanged(int row)
+{
+    if (row >= 0 && row < rowCount() && columnCount() > 0) {
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+        emit headerDataChanged(Qt::Vertical, row, row);
+    }
+}
+
+void DBGridModel::clearRefusedText()
+{
+    if (!m_refusedCell.isValid())
+        return;
+    const int row = m_refusedCell.row();
+    m_refusedCell = QPersistentModelIndex();
+    m_refusedText.clear();
+    rowDataChanged(row);
+}
+
+void DBGridModel::revertCell(const QModelIndex &cell)
+{
+    if (cell.isValid() && cell == m_refusedCell)
+        clearRefusedText();
+}
+
+bool DBGridModel::makeCurrent(int row)
+{
+    Recordset *rs = recordset();
+    if (!rs || row < 0 || row >= rowCount())
+        return false;
+    if (m_refusedCell.isValid() && m_refusedCell.row() != row) {
+        // Text that did not convert waits in its cell: the grid stays on that row until it is
+        // corrected or reverted (the refusal has been signalled already).
+        m_faultCell = m_refusedCell;
+        return false;
+    }
+    try {
+        if (row == newRowLine()) {
+            if (rs->editMode() == Recordset::EditMode::Edit)
+                m_source->saveIfChanged();
+        } else if (row != rs->position() || rs->editMode() == Recordset::EditMode::AddNew) {
+            m_source->reposition(row);
+        }
+    } catch (const RuntimeError &e) {
+        refuse(e, faultOfPendingRow(QModelIndex()));
+        return false;
+    }
+    m_faultCell = QPersistentModelIndex();
+    return true;
+}
+
+bool DBGridModel::cancelPending()
+{
+    Recordset *rs = recordset();
+    bool dropped = m_refusedCell.isValid();
+    clearRefusedText();
+    if (rs && rs->editMode() != Recordset::EditMode::None) {
+        rs->cancelUpdate();
+        dropped = true;
+    }
+    m_faultCell = QPersistentModelIndex();
+    return dropped;
+}
+
+bool DBGridModel::removeRows(int row, int count, const QModelIndex &parent)
+{
+    Recordset *rs = recordset();
+    if (parent.isValid() || !m_allowDelete || !rs || count < 1 || row < 0 || row + count > m_rows)
+        return false;
+    // Deleting is the user's explicit word: text typed that did not convert goes with it.
+    clearRefusedText();
+    for (int r = row + count - 1; r >= row; --r) {
+        try {
+            m_source->reposition(r);
+            rs->deleteCurrent();
+        } catch (const RuntimeError &e) {
+            refuse(e, index(r, 0));
+            return false;
+        }
+    }
+    m_faultCell = QPersistentModelIndex();
+    return true;
+}
+
+// ---- following the data source -----------------------------------------------------------
+
+void DBGridModel::onRecordsetReplaced()
+{
+    beginResetModel();
+    resolveFields();
+    const Recordset *rs = recordset();
+    m_rows = rs ? rs->recordCount() : 0;
+    m_markedRow = -1;
+    m_faultCell = QPersistentModelIndex();
+    m_refusedCell = QPersistentModelIndex();
+    m_refusedText.clear();
+    endResetModel();
+}
+
+void DBGridModel::onCurrentChanged()
+{
+    const int now = currentRecordRow();
+    if (now != m_markedRow) {
+        const int before = m_markedRow;
+        m_markedRow = now;
+        if (before >= 0 && before < rowCount())
+            emit headerDataChanged(Qt::Vertical, before, before);
+        // Moved elsewhere by other means (a button, another control): refused text stays behind.
+        if (m_refusedCell.isValid() && m_refusedCell.row() != now)
+            clearRefusedText();
+    }
+    if (now >= 0)
+        emit headerDataChanged(Qt::Vertical, now, now);
+    emit currentRecordChanged(now);
+}
+
+void DBGridModel::onEditModeChanged()
+{
+    // The pending values shown in the current row or the new-row line come or go.
+    const Recordset *rs = recordset();
+    if (!rs)
+        return;
+    rowDataChanged(rs->hasCurrentRow() ? rs->position() : -1);
+    rowDataChanged(newRowLine());
+}
+
+void DBGridModel::onRowChanged(int row)
+{
+    if (row < m_rows)
+        rowDataChanged(row);
+}
+
+void DBGridModel::onRowInserted(int row)
+{
+    if (row == m_rows && newRowLine() >= 0) {
+        // The new-row line has become this row; a fresh line follows it, so that a view's
+        // current cell stays on the row just added.
+        beginInsertRows(QModelIndex(), row + 1, row + 1);
+        ++m_rows;
+        endInsertRows();
+        rowDataChanged(row);
+        rowDataChanged(row + 1);
+        return;
+    }
+    beginInsertRows(QModelIndex(), row, row);
+    ++m_rows;
+    endInsertRows();
+}
+
+void DBGridModel::onRowRemoved(int row)
+{
+    if (row < 0 || row >= m_rows)
+        return;
+    beginRemoveRows(QModelIndex(), row, row);
+    --m_rows;
+    if (m_markedRow == row)
+        m_markedRow = -1;
+    else if (m_markedRow > row)
+        --m_markedRow;
+    endRemoveRows();
+}
+
+} // namespace garvelo

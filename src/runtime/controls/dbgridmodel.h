@@ -1,0 +1,114 @@
+#pragma once
+
+#include "dbgridtypes.h"
+
+#include "runtime/data/datasource.h"
+
+#include <QAbstractTableModel>
+#include <QPersistentModelIndex>
+#include <QPointer>
+
+#include <vector>
+
+namespace garvelo {
+
+// The rows of a data source's record set as a table: one row per key of the record set, read
+// by its rowid only when a view asks for it, and, when adds are allowed, one empty line at the
+// end in which a new row is typed. While a row is pending in the record set (an Edit, or an
+// AddNew shown in the new-row line) the grid shows the pending values.
+//
+// Every change goes through the data source, so bound boxes follow it. A refusal is never
+// shown from here: it is signalled by errorOccurred(), the record set keeps the pending row,
+// and faultCell() names the cell to correct. Text that does not convert never reaches the
+// record set: the cell keeps showing it, and the grid does not leave its row, until it is
+// corrected or reverted.
+class DBGridModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    explicit DBGridModel(QObject *parent = nullptr);
+    ~DBGridModel() override;
+
+    void setDataSource(DataSource *source);
+    DataSource *dataSource() const { return m_source; }
+
+    void setColumns(std::vector<DBGridColumn> columns);
+    const std::vector<DBGridColumn> &columns() const { return m_columns; }
+
+    void setAllowAddNew(bool allow);
+    bool allowAddNew() const { return m_allowAddNew; }
+    void setAllowUpdate(bool allow);
+    bool allowUpdate() const { return m_allowUpdate; }
+    void setAllowDelete(bool allow) { m_allowDelete = allow; }
+    bool allowDelete() const { return m_allowDelete; }
+
+    // The line for a new row, or -1 when adds are not allowed or there is no record set.
+    int newRowLine() const;
+    // The row the record selector marks as current (the new-row line while a new row is
+    // pending), or -1.
+    int currentRecordRow() const;
+
+    // Makes `row` the data source's current row as the user picks it; the new-row line moves
+    // nothing but saves a changed row pending elsewhere. False when refused (signalled).
+    bool makeCurrent(int row);
+    // Drops the pending Edit or AddNew of the data source and any refused text; false when
+    // there was none.
+    bool cancelPending();
+    // Forgets refused text typed into `cell`, which shows its value again.
+    void revertCell(const QModelIndex &cell);
+    // The cell holding text that did not convert, or invalid.
+    QModelIndex refusedCell() const { return m_refusedCell; }
+    // The cell the last refusal asks to correct; invalid after a success.
+    QModelIndex faultCell() const { return m_faultCell; }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // Takes the text typed into a cell: the new-row line adds a row (AddNew, value, Update),
+    // any other row is changed (made current, Edit, value, Update).
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    // Deletes rows one by one through the data source, when deletes are allowed.
+    bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
+
+signals:
+    // A refused change, pick or delete: the engine's error number and its description.
+    void errorOccurred(int number, const QString &description);
+    // The data source's current row moved; `row` as currentRecordRow().
+    void currentRecordChanged(int row);
+
+private:
+    Recordset *recordset() const;
+    int fieldOf(int column) const;
+    bool isPendingRow(int row) const;
+    Value valueAt(int row, int field) const;
+    void resolveFields();
+    QModelIndex faultOfPendingRow(const QModelIndex &otherwise) const;
+    void refuse(const RuntimeError &error, const QModelIndex &cell);
+    void clearRefusedText();
+    void rowDataChanged(int row);
+    void writeCell(int row, int field, const Value &typed);
+
+    void onRecordsetReplaced();
+    void onCurrentChanged();
+    void onEditModeChanged();
+    void onRowChanged(int index);
+    void onRowInserted(int index);
+    void onRowRemoved(int index);
+
+    QPointer<DataSource> m_source;
+    std::vector<DBGridColumn> m_columns;
+    std::vector<int> m_fields; // record-set field of each column, or -1
+    int m_rows = 0;            // the record set's rows as the views know them
+    int m_markedRow = -1;
+    bool m_allowAddNew = false;
+    bool m_allowUpdate = false;
+    bool m_allowDelete = false;
+    QPersistentModelIndex m_faultCell;
+    QPersistentModelIndex m_refusedCell;
+    QString m_refusedText;
+};
+
+} // namespace garvelo

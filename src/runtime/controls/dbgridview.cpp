@@ -1,0 +1,193 @@
+#include "dbgridview.h"
+
+#include "dbgridmodel.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QScopedValueRollback>
+
+#include <algorithm>
+
+namespace garvelo {
+
+// Lets the current cell move to another row only when the data source can move there: the
+// data source's rules (save a changed row first, keep a refused one) decide every pick, by
+// mouse, keyboard or record selector alike.
+class RowGate : public QItemSelectionModel
+{
+public:
+    RowGate(DBGridModel *model, QObject *parent) : QItemSelectionModel(model, parent), m_model(model) {}
+
+    using QItemSelectionModel::select;
+
+    void setCurrentIndex(const QModelIndex &index, QItemSelectionModel::SelectionFlags command) override
+    {
+        m_blocked = false;
+        if (!m_following && index.isValid() && index.row() != m_model->currentRecordRow()) {
+            bool moved = false;
+            {
+                QScopedValueRollback picking(m_picking, true);
+                moved = m_model->makeCurrent(index.row());
+            }
+            if (!moved) {
+                // The selection that comes with this pick is dropped too; the cursor goes to the
+                // cell to correct, if the refusal names one.
+                m_blocked = true;
+                const QModelIndex fault = m_model->faultCell();
+                if (fault.isValid())
+                    QItemSelectionModel::setCurrentIndex(fault, QItemSelectionModel::ClearAndSelect);
+                return;
+            }
+        }
+        QItemSelectionModel::setCurrentIndex(index, command);
+    }
+
+    void select(const QItemSelection &selection, QItemSelectionModel::SelectionFlags command) override
+    {
+        if (!m_blocked)
+            QItemSelectionModel::select(selection, command);
+    }
+
+    // Moves the current cell without asking the data source (it has moved already).
+    void follow(const QModelIndex &index)
+    {
+        m_blocked = false;
+        QScopedValueRollback following(m_following, true);
+        QItemSelectionModel::setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    }
+
+    bool isPicking() const { return m_picking; }
+    void unblock() { m_blocked = false; }
+
+private:
+    DBGridModel *m_model;
+    bool m_following = false;
+    bool m_picking = false;
+    bool m_blocked = false;
+};
+
+DBGridView::DBGridView(DBGridModel *model, QWidget *parent) : QTableView(parent), m_model(model)
+{
+    setModel(model);
+    m_gate = new RowGate(model, this);
+    QItemSelectionModel *initial = selectionModel();
+    setSelectionModel(m_gate);
+    delete initial;
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
+                    | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    setTabKeyNavigation(true);
+    setWordWrap(false);
+    connect(model, &DBGridModel::currentRecordChanged, this, &DBGridView::followCurrentRecord);
+    connect(model, &DBGridModel::errorOccurred, this, [this] {
+        if (m_committing)
+            m_refused = true;
+    });
+}
+
+DBGridView::~DBGridView() = default;
+
+void DBGridView::followCurrentRecord(int row)
+{
+    if (m_gate->isPicking() || row < 0 || model()->columnCount() == 0)
+        return;
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && current.row() == row)
+        return;
+    const QModelIndex to = model()->index(row, current.isValid() ? current.column() : 0);
+    m_gate->follow(to);
+    scrollTo(to);
+}
+
+bool DBGridView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    const bool editing = QTableView::edit(index, trigger, event);
+    if (editing && state() == QAbstractItemView::EditingState)
+        m_editing = index;
+    return editing;
+}
+
+void DBGridView::commitData(QWidget *editor)
+{
+    // A refusal during this commit comes back through errorOccurred. (The editor is detached
+    // from its delegate while it commits, so a message box shown over the refusal does not
+    // start a second commit through the editor's focus-out.)
+    QScopedValueRollback committing(m_committing, true);
+    m_refused = false;
+    QTableView::commitData(editor);
+    m_keepEditor = nullptr;
+    m_moveTo = QPersistentModelIndex();
+    if (!m_refused)
+        return;
+    const QModelIndex fault = m_model->faultCell();
+    if (fault.isValid() && fault != m_editing)
+        m_moveTo = fault; // this value is held; another field of the row must be corrected
+    else
+        m_keepEditor = editor;
+}
+
+void DBGridView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    const bool explicitCommit = hint == QAbstractItemDelegate::SubmitModelCache
+                                || hint == QAbstractItemDelegate::EditNextItem
+                                || hint == QAbstractItemDelegate::EditPreviousItem;
+    if (editor == m_keepEditor && explicitCommit && currentIndex() == m_editing) {
+        m_keepEditor = nullptr;
+        editor->setFocus();
+        return;
+    }
+    m_keepEditor = nullptr;
+    if (hint == QAbstractItemDelegate::RevertModelCache)
+        m_model->revertCell(m_editing);
+    const QModelIndex moveTo = m_moveTo;
+    m_moveTo = QPersistentModelIndex();
+    if (moveTo.isValid()) {
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        setCurrentIndex(moveTo);
+        if (explicitCommit)
+            edit(moveTo);
+        return;
+    }
+    QTableView::closeEditor(editor, hint);
+}
+
+void DBGridView::keyPressEvent(QKeyEvent *event)
+{
+    m_gate->unblock();
+    if (state() != QAbstractItemView::EditingState) {
+        if (event->key() == Qt::Key_Delete && m_model->allowDelete()) {
+            deleteSelectedRows();
+            event->accept();
+            return;
+        }
+        if (event->key() == Qt::Key_Escape && m_model->cancelPending()) {
+            event->accept();
+            return;
+        }
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void DBGridView::mouseReleaseEvent(QMouseEvent *event)
+{
+    QTableView::mouseReleaseEvent(event);
+    m_gate->unblock();
+}
+
+void DBGridView::deleteSelectedRows()
+{
+    std::vector<int> rows;
+    for (const QModelIndex &i : selectionModel()->selectedRows())
+        rows.push_back(i.row());
+    std::sort(rows.begin(), rows.end(), std::greater<>());
+    for (int row : rows) {
+        if (row == m_model->newRowLine())
+            continue;
+        if (!m_model->removeRows(row, 1))
+            break;
+    }
+}
+
+} // namespace garvelo

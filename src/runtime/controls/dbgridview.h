@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QPersistentModelIndex>
+#include <QPointer>
+#include <QTableView>
+
+namespace garvelo {
+
+class DBGridModel;
+class RowGate;
+
+// The table part of a data-bound grid. Its vertical header is the record selector. Picking a
+// cell in another row makes that row the data source's current row, and the current cell
+// follows the data source when it moves. A value the grid refuses after Enter or Tab stays in
+// its editor for correction; Escape in the editor reverts the cell, Escape outside it drops
+// the row's pending change. Delete removes the selected rows when the grid allows it.
+class DBGridView : public QTableView
+{
+    Q_OBJECT
+
+public:
+    explicit DBGridView(DBGridModel *model, QWidget *parent = nullptr);
+    ~DBGridView() override;
+
+    DBGridModel *gridModel() const { return m_model; }
+
+    // Puts the current cell on `row`, the data source's current row (-1: leaves it).
+    void followCurrentRecord(int row);
+
+    // Searching by typed letters would read every row of a large table.
+    void keyboardSearch(const QString &) override {}
+
+    using QTableView::edit;
+
+protected:
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    void commitData(QWidget *editor) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void deleteSelectedRows();
+
+    DBGridModel *m_model;
+    RowGate *m_gate;
+    QPersistentModelIndex m_editing;   // the cell of the open editor
+    QPointer<QWidget> m_keepEditor;    // an editor whose value was just refused
+    QPersistentModelIndex m_moveTo;    // the cell a refusal asks to correct, when not this one
+    bool m_committing = false;
+    bool m_refused = false;
+};
+
+} // namespace garvelo

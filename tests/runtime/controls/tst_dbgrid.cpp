@@ -1,0 +1,506 @@
+// The data-bound grid as a widget: its settings, picking rows, editing in place with real key
+// strokes, refusals that keep the typed value open for correction, the record selector,
+// Delete and Escape, and a 100,000-row table that is read only where it is shown.
+#include "controlsfixture.h"
+
+#include "runtime/controls/dbgrid.h"
+#include "runtime/controls/dbgridmodel.h"
+#include "runtime/controls/dbgridview.h"
+#include "runtime/controls/twips.h"
+#include "support/testsupport.h"
+
+#include <QDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <memory>
+
+using namespace garvelo;
+using namespace garvelo::test;
+
+namespace {
+
+enum Auto3Column { Mileage, Date, ServiceType, Description };
+enum GasColumn { GasDate, GasMileage };
+
+} // namespace
+
+class TestDBGrid : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void settingsShapeTheGrid();
+    void scrollBarsSetting_data();
+    void scrollBarsSetting();
+    void userColumnWidthsSurviveRefresh();
+    void pickingRowsMovesDataSourceAndBack();
+    void typingEditsCell();
+    void refusedValueStaysInItsEditor_data();
+    void refusedValueStaysInItsEditor();
+    void refusalShownInModalBoxIsReportedOnce();
+    void escapeRevertsCellThenRow();
+    void newRowLineTabsAlongTheNewRow();
+    void refusalElsewhereInRowMovesCursorThere();
+    void refusedRowKeepsGridOnIt();
+    void deleteKeyRemovesSelectedRows();
+    void largeTableIsReadOnlyWhereShown();
+    void mouseUpAnywhereOverTheGrid();
+
+private:
+    void openGrid(const QString &source, std::vector<DBGridColumn> columns);
+    DBGridView *view() const { return m_grid->view(); }
+    QModelIndex cell(int row, int column) const { return m_grid->model()->index(row, column); }
+    Recordset &rs() { return m_data->requireRecordset(); }
+    QLineEdit *editorAt(const QModelIndex &index) const { return qobject_cast<QLineEdit *>(view()->indexWidget(index)); }
+    QLineEdit *startEditing(const QModelIndex &index);
+    void clickCell(const QModelIndex &index);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_path;
+    std::unique_ptr<DataSource> m_data;
+    std::unique_ptr<DBGrid> m_grid;
+};
+
+void TestDBGrid::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+void TestDBGrid::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    GV_TRY(m_path = makeLogbook(m_dir->path()));
+}
+
+void TestDBGrid::cleanup()
+{
+    m_grid.reset();
+    m_data.reset();
+    m_dir.reset();
+}
+
+void TestDBGrid::openGrid(const QString &source, std::vector<DBGridColumn> columns)
+{
+    m_data = std::make_unique<DataSource>(QStringLiteral("Data1"));
+    m_data->setDatabaseName(m_path);
+    m_data->setRecordSource(source);
+    GV_TRY(m_data->refresh());
+    m_grid = std::make_unique<DBGrid>();
+    m_grid->setColumns(std::move(columns));
+    m_grid->setAllowAddNew(true);
+    m_grid->setAllowUpdate(true);
+    m_grid->setAllowDelete(true);
+    m_grid->setDataSource(m_data.get());
+    m_grid->resize(twipsToPixels(7350), twipsToPixels(2175));
+    m_grid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_grid.get()));
+    m_grid->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_grid.get()));
+}
+
+QLineEdit *TestDBGrid::startEditing(const QModelIndex &index)
+{
+    view()->setCurrentIndex(index);
+    view()->setFocus();
+    view()->edit(index);
+    QLineEdit *editor = editorAt(index);
+    if (editor)
+        editor->selectAll();
+    return editor;
+}
+
+void TestDBGrid::clickCell(const QModelIndex &index)
+{
+    view()->scrollTo(index);
+    QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, view()->visualRect(index).center());
+}
+
+void TestDBGrid::settingsShapeTheGrid()
+{
+    GV_TRY(runSql(m_path, QStringLiteral("INSERT INTO auto3 (Mileage) VALUES (1)")));
+    openGrid(QStringLiteral("auto3"), auto3Columns());
+    QHeaderView *columns = view()->horizontalHeader();
+    QCOMPARE(columns->sectionSize(Mileage), 53); // 795 twips
+    QCOMPARE(columns->sectionSize(Date), 43);    // 645 twips
+    QCOMPARE(columns->sectionSize(ServiceType), 103);
+    QCOMPARE(columns->sectionResizeMode(Mileage), QHeaderView::Interactive);
+    QVERIFY(m_grid->captionBar()->isHidden());
+    QVERIFY(view()->verticalHeader()->isVisible());
+    QVERIFY(columns->isVisible());
+    QCOMPARE(m_grid->frameShape(), QFrame::Box);
+    QVERIFY(!view()->showGrid()); // the grid's own dividers are drawn instead
+
+    // The services grid: a caption bar, no deletes, a fixed column.
+    auto services = std::vector<DBGridColumn>{{QStringLiteral("Svc. Performed"), QStringLiteral("performed"), 1545}};
+    services.front().allowSizing = false;
+    m_grid->setColumns(services);
+    m_grid->setCaption(QStringLiteral("Enter Services Here"));
+    QVERIFY(m_grid->captionBar()->isVisible());
+    QCOMPARE(m_grid->captionBar()->text(), QStringLiteral("Enter Services Here"));
+    QVERIFY(m_grid->captionBar()->geometry().bottom() < view()->geometry().top());
+    QCOMPARE(columns->sectionResizeMode(0), QHeaderView::Fixed);
+    m_grid->setCaption(QString());
+    QVERIFY(m_grid->captionBar()->isHidden());
+
+    m_grid->setRecordSelectors(false);
+    QVERIFY(view()->verticalHeader()->isHidden());
+    m_grid->setColumnHeaders(false);
+    QVERIFY(columns->isHidden());
+    m_grid->setAllowRowSizing(false);
+    QCOMPARE(view()->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+    m_grid->setBorderStyle(BorderStyle::None);
+    QCOMPARE(m_grid->frameShape(), QFrame::NoFrame);
+    m_grid->setBackColor(Qt::white);
+    m_grid->setForeColor(Qt::black);
+    QCOMPARE(view()->palette().color(QPalette::Base), QColor(Qt::white));
+    QCOMPARE(view()->palette().color(QPalette::Text), QColor(Qt::black));
+}
+
+void TestDBGrid::scrollBarsSetting_data()
+{
+    QTest::addColumn<ScrollBars>("bars");
+    QTest::addColumn<Qt::ScrollBarPolicy>("horizontal");
+    QTest::addColumn<Qt::ScrollBarPolicy>("vertical");
+    QTest::newRow("none") << ScrollBars::None << Qt::ScrollBarAlwaysOff << Qt::ScrollBarAlwaysOff;
+    QTest::newRow("horizontal") << ScrollBars::Horizontal << Qt::ScrollBarAlwaysOn << Qt::ScrollBarAlwaysOff;
+    QTest::newRow("vertical only") << ScrollBars::Vertical << Qt::ScrollBarAlwaysOff << Qt::ScrollBarAlwaysOn;
+    QTest::newRow("both") << ScrollBars::Both << Qt::ScrollBarAlwaysOn << Qt::ScrollBarAlwaysOn;
+    QTest::newRow("when needed") << ScrollBars::Automatic << Qt::ScrollBarAsNeeded << Qt::ScrollBarAsNeeded;
+}
+
+void TestDBGrid::scrollBarsSetting()
+{
+    QFETCH(ScrollBars, bars);
+    QFETCH(Qt::ScrollBarPolicy, horizontal);
+    QFETCH(Qt::ScrollBarPolicy, vertical);
+    DBGrid grid;
+    grid.setScrollBars(bars);
+    QCOMPARE(grid.view()->horizontalScrollBarPolicy(), horizontal);
+    QCOMPARE(grid.view()->verticalScrollBarPolicy(), vertical);
+}
+
+void TestDBGrid::userColumnWidthsSurviveRefresh()
+{
+    openGrid(QStringLiteral("auto3"), auto3Columns());
+    view()->horizontalHeader()->resizeSection(Description, 200); // as a user's drag does
+    QCOMPARE(m_grid->columns().at(Description).widthTwips, 3000);
+    GV_TRY(runSql(m_path, QStringLiteral("INSERT INTO auto3 (Mileage) VALUES (1)")));
+    GV_TRY(m_data->refresh());
+    QCOMPARE(view()->horizontalHeader()->sectionSize(Description), 200);
+    QCOMPARE(view()->horizontalHeader()->sectionSize(Mileage), 53);
+}
+
+void TestDBGrid::pickingRowsMovesDataSourceAndBack()
+{
+    GV_TRY(runSql(m_path, QStringLiteral("INSERT INTO auto3 (Mileage) VALUES (10), (20), (30), (40)")));
+    openGrid(QStringLiteral("auto3"), auto3Columns());
+    QCOMPARE(view()->currentIndex().row(), 0);
+
+    clickCell(cell(2, Description));
+    QCOMPARE(rs().position(), 2);
+    QCOMPARE(view()->currentIndex(), cell(2, Description));
+    QCOMPARE(m_grid->model()->headerData(2, Qt::Vertical).toString(), QStringLiteral("\u25B6"));
+
+    QTest::keyClick(view(), Qt::Key_Up);
+    QCOMPARE(rs().position(), 1);
+
+    // The record selector picks and selects the whole row.
+    QHeaderView *selectors = view()->verticalHeader();
+    QTest::mouseClick(selectors->viewport(), Qt::LeftButton, {},
+                      QPoint(selectors->width() / 2,
+                             selectors->sectionViewportPosition(3) + selectors->sectionSize(3) / 2));
+    QCOMPARE(rs().position(), 3);
+    QCOMPARE(view()->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(view()->selectionModel()->selectedRows().at(0).row(), 3);
+
+    // The data source moves: the current cell follows it.
+    GV_TRY(m_data->reposition(0));
+    QCOMPARE(view()->currentIndex().row(), 0);
+    GV_TRY(rs().addNew());
+    QCOMPARE(view()->currentIndex().row(), 4); // the new-row line
+    GV_TRY(rs().cancelUpdate());
+    QCOMPARE(view()->currentIndex().row(), 0);
+
+    // Picking the new-row line itself starts nothing.
+    clickCell(cell(4, Mileage));
+    QCOMPARE(rs().editMode(), Recordset::EditMode::None);
+    QCOMPARE(rs().position(), 0);
+}
+
+void TestDBGrid::typingEditsCell()
+{
+    GV_TRY(runSql(m_path, QStringLiteral("INSERT INTO auto3 (Mileage, description) VALUES (10, 'a'), (20, 'b')")));
+    openGrid(QStringLiteral("auto3"), auto3Columns());
+    view()->setFocus();
+    clickCell(cell(1, Description));
+    // Typing on a cell opens its editor with what was typed.
+    QTest::keyClick(view(), 'N');
+    QLineEdit *editor = editorAt(cell(1, Description));
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), QStringLiteral("N"));
+    QTest::keyClicks(editor, QStringLiteral("ew tires"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(!editorAt(cell(1, Description)));
+    QCOMPARE(query(m_path, QStringLiteral("SELECT description FROM auto3 ORDER BY rowid")),
+             QStringList({"a", "New tires"}));
+    QCOMPARE(m_grid->model()->data(cell(1, Description)).toString(), QStringLiteral("New tires"));
+}
+
+void TestDBGrid::refusedValueStaysInItsEditor_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<Qt::Key>("key");
+    QTest::newRow("text in a Long column, Enter") << int(Mileage) << "ten" << Err::TypeMismatch << Qt::Key_Return;
+    QTest::newRow("a day that does not exist, Tab") << int(Date) << "2026-02-30" << Err::TypeMismatch << Qt::Key_Tab;
+    QTest::newRow("text too long, Enter") << int(ServiceType) << "Scheduled service" << Err::TextTooLong
+                                          << Qt::Key_Return;
+}
+
+void TestDBGrid::refusedValueStaysInItsEditor()
+{
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(int, number);
+    QFETCH(Qt::Key, key);
+    GV_TRY(runSql(m_path, QStringLiteral("INSERT INTO auto3 (Mileage) VALUES (10), (20)")));
+    openGrid(QStringLiteral("auto3"), auto3Columns());
+    QSignalSpy errors(m_grid.get(), &DBGrid::errorOccurred);
+    const QStringList before = query(m_path, QStringLiteral("SELECT * FROM auto3"));
+
+    const QModelIndex at = cell(1, column);
+    QLineEdit *editor = startEditing(at);
+    QVERIFY(editor);
+    QTest::keyClicks(editor, typed);
+    QTest::keyClick(editor, key);
+    QTRY_COMPARE(errors.size(), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(errors.at(0).at(0).toInt(), number);
+    QCOMPARE(editorAt(at), editor); // still open, on the same cell
+    QCOMPARE(editor->text(), typed);
+    QCOMPARE(view()->currentIndex(), at);
+    QCOMPARE(query(m_path, QStringLiteral("SELECT * FROM auto3")), before);
+
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(!editorAt(at));
+    QCOMPARE(errors.size(), 1);
+}
+
+void TestDBGrid::refusalShownInModalBoxIsReportedOnce()
+{
+    GV_TRY(runSql(m_path, QStringLiteral("INSERT INTO auto3 (Mileage) VALUES (10)")));
+    openGrid(QStringLiteral("auto3"), auto3Columns());
+    // The form shows each refusal in a modal box; the box takes the focus from the editor.
+    int shown = 0;
+    connect(m_grid.get(), &DBGrid::errorOccurred, this, [this, &shown] {
+        ++shown;
+        QDialog box(m_grid.get());
+        QTimer::singleShot(50, &box, &QDialog::accept);
+        box.exec();
+    });
+    const QModelIndex at = cell(0, Mileage);
+    QLineEdit *editor = startEditing(at);
+    QVERIFY(editor);
+    QTRY_VERIFY(editor->hasFocus());
+    QTest::keyClicks(editor, QStringLiteral("x1"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(shown, 1);
+    QTest::qWait(100);
+    QCOMPARE(shown, 1);
+    QCOMPARE(editorAt(at), editor);
+    QCOMPARE(editor->text(), QStringLiteral("x1"));
+}
+
+void TestDBGrid::escapeRevertsCellThenRow()
+{
+    GV_TRY(runSql(m_path, QStringLiteral("INSERT INTO Gas (date, Mileage) VALUES "
+                                         "('2024-01-01 00:00:00', 100), ('2024-01-02 00:00:00', 200)")));
+    openGrid(QStringLiteral("Gas"), gasColumns());
+    QSignalSpy errors(m_grid.get(), &DBGrid::errorOccurred);
+
+    // Text that does not convert: Escape in the editor gives the cell its value back.
+    QLineEdit *editor = startEditing(cell(1, GasMileage));
+    QTest::keyClicks(editor, QStringLiteral("lots"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(errors.size(), 1);
+    QTest::keyClick(editorAt(cell(1, GasMileage)), Qt::Key_Escape);
+    QTRY_VERIFY(!editorAt(cell(1, GasMileage)));
+    QCOMPARE(m_grid->model()->data(cell(1, GasMileage)).toString(), QStringLiteral("200"));
+
+    // A change the engine refused is held in the row; Escape on the row drops it.
+    editor = startEditing(cell(1, GasDate));
+    QTest::keyClicks(editor, QStringLiteral("1/1/2024"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(errors.size(), 2);
+    QCOMPARE(errors.at(1).at(0).toInt(), Err::DuplicateValue);
+    QTest::keyClick(editorAt(cell(1, GasDate)), Qt::Key_Escape);
+    QTRY_VERIFY(!editorAt(cell(1, GasDate)));
+    QCOMPARE(rs().editMode(), Recordset::EditMode::Edit);
+    QCOMPARE(m_grid->model()->data(cell(1, GasDate)).toString(), QStringLiteral("1/1/2024"));
+    QTest::keyClick(view(), Qt::Key_Escape);
+    QCOMPARE(rs().editMode(), Recordset::EditMode::None);
+    QCOMPARE(m_grid->model()->data(cell(1, GasDate)).toString(), QStringLiteral("1/2/2024"));
+}
+
+void TestDBGrid::newRowLineTabsAlongTheNewRow()
+{
+    GV_TRY(runSql(m_path, QStringLiteral("INSERT INTO auto3 (Mileage) VALUES (10)")));
+    openGrid(QStringLiteral("auto3"), auto3Columns());
+    QLineEdit *editor = startEditing(cell(1, Mileage));
+    QVERIFY(editor);
+    QTest::keyClicks(editor, QStringLiteral("45000"));
+    QTest::keyClick(editor, Qt::Key_Tab);
+    // The line typed into has become the new row; Tab goes on along it.
+    QTRY_VERIFY(editorAt(cell(1, Date)));
+    QCOMPARE(m_grid->model()->rowCount(), 3);
+    editor = editorAt(cell(1, Date));
+    QTest::keyClicks(editor, QStringLiteral("3/5/2024"));
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QTRY_VERIFY(editorAt(cell(1, ServiceType)));
+    QTest::keyClick(editorAt(cell(1, ServiceType)), Qt::Key_Escape);
+    QCOMPARE(query(m_path, QStringLiteral("SELECT Mileage, date FROM auto3 ORDER BY rowid")),
+             QStringList({"10|NULL", "45000|2024-03-05 00:00:00"}));
+    QCOMPARE(m_grid->model()->rowCount(), 3);
+    QCOMPARE(rs().position(), 1);
+}
+
+void TestDBGrid::refusalElsewhereInRowMovesCursorThere()
+{
+    openGrid(QStringLiteral("Gas"), gasColumns());
+    QSignalSpy errors(m_grid.get(), &DBGrid::errorOccurred);
+    QLineEdit *editor = startEditing(cell(0, GasMileage));
+    QTest::keyClicks(editor, QStringLiteral("45000"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(errors.size(), 1);
+    QCOMPARE(errors.at(0).at(0).toInt(), Err::EmptyKey);
+    // The mileage is held in the pending row; the cursor waits in the date's editor.
+    QTRY_VERIFY(editorAt(cell(0, GasDate)));
+    QCOMPARE(view()->currentIndex(), cell(0, GasDate));
+    QCOMPARE(m_grid->model()->data(cell(0, GasMileage)).toString(), QStringLiteral("45000"));
+    QTest::keyClicks(editorAt(cell(0, GasDate)), QStringLiteral("3/5/2024"));
+    QTest::keyClick(editorAt(cell(0, GasDate)), Qt::Key_Return);
+    QTRY_VERIFY(!editorAt(cell(0, GasDate)));
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(query(m_path, QStringLiteral("SELECT date, Mileage FROM Gas")),
+             QStringList({"2024-03-05 00:00:00|45000"}));
+}
+
+void TestDBGrid::refusedRowKeepsGridOnIt()
+{
+    GV_TRY(runSql(m_path, QStringLiteral("INSERT INTO Gas (date) VALUES "
+                                         "('2024-01-01 00:00:00'), ('2024-01-02 00:00:00'), ('2024-01-03 00:00:00')")));
+    openGrid(QStringLiteral("Gas"), gasColumns());
+    QSignalSpy errors(m_grid.get(), &DBGrid::errorOccurred);
+    QVERIFY(!m_grid->model()->setData(cell(1, GasDate), QStringLiteral("1/3/2024")));
+    QCOMPARE(errors.size(), 1);
+    view()->setCurrentIndex(cell(1, GasMileage));
+
+    clickCell(cell(2, GasMileage));
+    QCOMPARE(errors.size(), 2); // saving the changed row before leaving it is refused again
+    QCOMPARE(rs().position(), 1);
+    QCOMPARE(view()->currentIndex(), cell(1, GasDate)); // the field to correct
+    QVERIFY(!view()->selectionModel()->isSelected(cell(2, GasMileage)));
+
+    QTest::keyClick(view(), Qt::Key_Down);
+    QCOMPARE(errors.size(), 3);
+    QCOMPARE(view()->currentIndex().row(), 1);
+}
+
+void TestDBGrid::deleteKeyRemovesSelectedRows()
+{
+    GV_TRY(runSql(m_path, QStringLiteral("INSERT INTO auto3 (Mileage) VALUES (10), (20), (30), (40)")));
+    openGrid(QStringLiteral("auto3"), auto3Columns());
+    view()->setFocus();
+    // A cell alone is no selected row.
+    clickCell(cell(1, Mileage));
+    QTest::keyClick(view(), Qt::Key_Delete);
+    QCOMPARE(rs().recordCount(), 4);
+
+    view()->selectRow(1);
+    QTest::keyClick(view(), Qt::Key_Delete);
+    QCOMPARE(query(m_path, QStringLiteral("SELECT Mileage FROM auto3 ORDER BY rowid")), QStringList({"10", "30", "40"}));
+    QCOMPARE(m_grid->model()->data(cell(1, Mileage)).toString(), QStringLiteral("30"));
+
+    view()->selectRow(0);
+    view()->selectionModel()->select(cell(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QTest::keyClick(view(), Qt::Key_Delete);
+    QCOMPARE(query(m_path, QStringLiteral("SELECT Mileage FROM auto3")), QStringList({"30"}));
+
+    // The services grid allows no deletes.
+    m_grid->setAllowDelete(false);
+    view()->selectRow(0);
+    QTest::keyClick(view(), Qt::Key_Delete);
+    QCOMPARE(query(m_path, QStringLiteral("SELECT Mileage FROM auto3")), QStringList({"30"}));
+}
+
+void TestDBGrid::largeTableIsReadOnlyWhereShown()
+{
+    constexpr int rows = 100000;
+    GV_TRY(fillGas(m_path, rows));
+    openGrid(QStringLiteral("Gas"), gasColumns());
+    m_grid->resize(twipsToPixels(5640), 600);
+    FetchProbe probe(*rs().database());
+
+    // First screen.
+    m_grid->grab();
+    const int shownRows = view()->viewport()->height() / view()->verticalHeader()->defaultSectionSize() + 1;
+    QVERIFY2(probe.rowsRead() > 0 && probe.rowsRead() <= 2 * shownRows,
+             qPrintable(QStringLiteral("%1 rows read for about %2 shown").arg(probe.rowsRead()).arg(shownRows)));
+    QCOMPARE(m_grid->model()->data(cell(0, GasDate)).toString(), QStringLiteral("1/1/1990"));
+
+    // To the last row.
+    probe.reset();
+    view()->scrollToBottom();
+    m_grid->grab();
+    QVERIFY2(probe.rowsRead() <= 2 * shownRows, qPrintable(QString::number(probe.rowsRead())));
+    const QModelIndex last = cell(rows - 1, GasDate);
+    QVERIFY(view()->viewport()->rect().intersects(view()->visualRect(last)));
+    QCOMPARE(m_grid->model()->data(last).toString(),
+             QLocale().toString(QDate(1990, 1, 1).addDays(rows - 1), QStringLiteral("M/d/yyyy")));
+
+    // Picking the last row by keyboard, and typing a letter on a grid that takes no changes
+    // (no search through every row).
+    probe.reset();
+    view()->setFocus();
+    QTest::keyClick(view(), Qt::Key_End, Qt::ControlModifier); // the new-row line
+    QCOMPARE(view()->currentIndex().row(), rows);
+    QTest::keyClick(view(), Qt::Key_Up);
+    QCOMPARE(rs().position(), rows - 1);
+    m_grid->setAllowUpdate(false);
+    QTest::keyClick(view(), Qt::Key_Z);
+    m_grid->grab();
+    QVERIFY2(probe.rowsRead() <= 2 * shownRows, qPrintable(QString::number(probe.rowsRead())));
+}
+
+void TestDBGrid::mouseUpAnywhereOverTheGrid()
+{
+    GV_TRY(runSql(m_path, QStringLiteral("INSERT INTO auto3 (Mileage) VALUES (10)")));
+    openGrid(QStringLiteral("auto3"), auto3Columns());
+    m_grid->setCaption(QStringLiteral("Caption"));
+    QSignalSpy ups(m_grid.get(), &DBGrid::mouseUp);
+    for (QWidget *part : {view()->viewport(), view()->horizontalHeader()->viewport(),
+                          view()->verticalHeader()->viewport(), static_cast<QWidget *>(m_grid->captionBar())}) {
+        ups.clear();
+        QTest::mouseClick(part, Qt::RightButton, Qt::ShiftModifier, QPoint(3, 4));
+        QCOMPARE(ups.size(), 1);
+        QCOMPARE(ups.at(0).at(0).value<Qt::MouseButton>(), Qt::RightButton);
+        QCOMPARE(ups.at(0).at(1).value<Qt::KeyboardModifiers>(), Qt::KeyboardModifiers(Qt::ShiftModifier));
+        QCOMPARE(ups.at(0).at(2).toPoint(), part->mapTo(m_grid.get(), QPoint(3, 4)));
+    }
+}
+
+QTEST_MAIN(TestDBGrid)
+#include "tst_dbgrid.moc"
