@@ -1,0 +1,102 @@
+#include "filecommands.h"
+
+#include "logbooksources.h"
+#include "schema.h"
+
+#include "runtime/dialogs/commondialog.h"
+#include "runtime/dialogs/messagebox.h"
+
+#include <QWidget>
+
+namespace garvelo::logbook {
+
+namespace {
+
+const QString kProduct = QStringLiteral("Garvelo");
+
+// Keeps the open logbook name as it was before a dialog, to give it back when the command
+// fails after the dialog returned a file.
+class HeldName
+{
+public:
+    explicit HeldName(CommonDialog &dialog)
+        : m_dialog(dialog), m_fileName(dialog.fileName()), m_fileTitle(dialog.fileTitle())
+    {
+    }
+    void giveBack() { m_dialog.setNames(m_fileName, m_fileTitle); }
+
+private:
+    CommonDialog &m_dialog;
+    QString m_fileName;
+    QString m_fileTitle;
+};
+
+} // namespace
+
+FileCommands::FileCommands(LogbookSources &sources, CommonDialog &CommonDialog1, QWidget *window)
+    : m_sources(sources), m_dialog(CommonDialog1), m_window(window)
+{
+}
+
+QString FileCommands::captionFor(const QString &title)
+{
+    return title + QStringLiteral(" - ") + kProduct;
+}
+
+void FileCommands::setCaption(const QString &title)
+{
+    m_window->setWindowTitle(captionFor(title));
+}
+
+void FileCommands::showError(const QString &text)
+{
+    msgBox(m_window, text, MsgBoxStyle::Critical, kProduct);
+}
+
+void FileCommands::openfileClick()
+{
+    HeldName held(m_dialog);
+    try {
+        m_dialog.showOpen();
+        m_sources.bindLogbook(m_dialog.fileName());
+        setCaption(m_dialog.fileTitle());
+        return;
+    } catch (const RuntimeError &e) {
+        if (e.number() != Err::DialogCancelled) {
+            held.giveBack();
+            showError(QStringLiteral("Error %1 has occurred.").arg(e.number()));
+            return;
+        }
+    }
+    // Cancelled: bind the name already held again. An error here is not handled here.
+    m_sources.bindLogbook(m_dialog.fileName());
+    setCaption(m_dialog.fileTitle().isEmpty() ? m_dialog.fileName() : m_dialog.fileTitle());
+}
+
+void FileCommands::newfileClick()
+{
+    HeldName held(m_dialog);
+    try {
+        m_dialog.showSave();
+        createLogbookFile(m_dialog.fileName());
+        m_sources.bindLogbook(m_dialog.fileName());
+        setCaption(m_dialog.fileTitle());
+        return;
+    } catch (const RuntimeError &e) {
+        if (e.number() == Err::DatabaseExists) {
+            held.giveBack();
+            showError(QStringLiteral("Error %1. Filename already exists!").arg(e.number()));
+            return;
+        }
+        if (e.number() != Err::DialogCancelled) {
+            held.giveBack();
+            showError(QStringLiteral("Error %1 has occurred.").arg(e.number()));
+            return;
+        }
+    }
+    // Cancelled: bind the name already held again; the caption takes the file title as it is.
+    m_sources.bindLogbook(m_dialog.fileName());
+    setCaption(m_dialog.fileTitle());
+}
+
+} // namespace garvelo::logbook

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace garvelo {
+class CommonDialog;
+}
+
+namespace garvelo::logbook {
+
+class LogbookSources;
+
+// File > Open and File > New, and the caption that names the open logbook.
+//
+// The open logbook name is the pair of names CommonDialog1 holds (FileName, FileTitle). When
+// a command fails, the names go back to the logbook that stays bound, so that the caption,
+// the report headings and a later cancelled dialog all name the logbook in use.
+class FileCommands
+{
+public:
+    FileCommands(LogbookSources &sources, CommonDialog &CommonDialog1, QWidget *window);
+
+    // File > Open: the Open dialog, then the chosen logbook is bound and named in the caption.
+    // Cancel binds the name already held again. Any other error is shown as
+    // "Error N has occurred."; an error while binding again after Cancel is raised to the
+    // caller (start-up ignores it; the menu shows it).
+    void openfileClick();
+
+    // File > New: the Save As dialog, a new empty logbook made under the chosen name (all of
+    // it or no file), then bound and named in the caption. Cancel binds the name already held
+    // again. A name that exists gives "Error 3204. Filename already exists!" and changes
+    // nothing; any other error shows "Error N has occurred.".
+    void newfileClick();
+
+    // The caption for a logbook's file title: "van.gvl - Garvelo".
+    static QString captionFor(const QString &title);
+
+private:
+    void setCaption(const QString &title);
+    void showError(const QString &text);
+
+    LogbookSources &m_sources;
+    CommonDialog &m_dialog;
+    QWidget *m_window;
+};
+
+} // namespace garvelo::logbook

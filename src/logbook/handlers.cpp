@@ -1,0 +1,25 @@
+#include "handlers.h"
+
+#include "runtime/data/datasource.h"
+#include "runtime/dialogs/messagebox.h"
+
+namespace garvelo::logbook {
+
+void runHandler(QWidget *window, const std::function<void()> &handler)
+{
+    try {
+        handler();
+    } catch (const RuntimeError &e) {
+        msgBox(window, QStringLiteral("Error %1 has occurred.").arg(e.number()), MsgBoxStyle::Critical,
+               QStringLiteral("Garvelo"));
+    }
+}
+
+void reportRefusal(QWidget *window, DataSource &source, const RuntimeError &error)
+{
+    msgBox(window, error.description(), MsgBoxStyle::Critical, QStringLiteral("Garvelo"));
+    if (FieldBinding *at = source.bindingAtFault())
+        at->focusForCorrection();
+}
+
+} // namespace garvelo::logbook

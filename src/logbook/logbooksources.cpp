@@ -1,0 +1,37 @@
+#include "logbooksources.h"
+
+namespace garvelo::logbook {
+
+LogbookSources::LogbookSources(QObject *parent) : QObject(parent)
+{
+    for (DataSource *d : {&Data1, &Data2, &Data4}) {
+        d->setDatabaseName(DefaultLogbookName);
+        d->setRecordsetType(RecordsetType::Dynaset);
+    }
+    Data1.setRecordSource(QStringLiteral("auto3"));
+    Data2.setRecordSource(QStringLiteral("Gas"));
+    Data4.setRecordSource(QStringLiteral("Gas"));
+    Data3.setDatabaseName(ServicesDatabaseName);
+    Data3.setRecordSource(QStringLiteral("svc performed"));
+    Data3.setRecordsetType(RecordsetType::Table);
+}
+
+void LogbookSources::openAtLoad()
+{
+    resumeNext([this] { Data3.refresh(); });
+    resumeNext([this] { bindLogbook(DefaultLogbookName); });
+}
+
+void LogbookSources::bindLogbook(const QString &fileName)
+{
+    // Open all three first; only when every one has opened do they switch.
+    DataSource::Staged s1 = Data1.stage(fileName);
+    DataSource::Staged s2 = Data2.stage(fileName);
+    DataSource::Staged s4 = Data4.stage(fileName);
+    Data1.adopt(std::move(s1));
+    Data2.adopt(std::move(s2));
+    Data4.adopt(std::move(s4));
+    m_bound = fileName;
+}
+
+} // namespace garvelo::logbook

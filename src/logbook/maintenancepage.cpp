@@ -1,0 +1,154 @@
+#include "maintenancepage.h"
+
+#include "gridsettings.h"
+#include "handlers.h"
+#include "logbooksources.h"
+#include "selecttoend.h"
+
+#include "runtime/controls/dbcombo.h"
+#include "runtime/controls/dbgrid.h"
+#include "runtime/controls/picturebox.h"
+#include "runtime/controls/textbox.h"
+#include "runtime/controls/textboxbinding.h"
+#include "runtime/controls/twips.h"
+#include "runtime/dialogs/messagebox.h"
+
+#include <QComboBox>
+#include <QPushButton>
+
+namespace garvelo::logbook {
+
+namespace {
+
+TextBox *boundBox(QWidget *parent, const char *name, DataSource &source, const QString &field)
+{
+    auto *box = new TextBox(parent);
+    box->setObjectName(QLatin1String(name));
+    auto *binding = new TextBoxBinding(box);
+    binding->setDataField(field);
+    binding->setDataSource(&source);
+    return box;
+}
+
+QPushButton *button(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+MaintenancePage::MaintenancePage(PictureBox *Picture1, LogbookSources &sources)
+    : QObject(Picture1), m_picture(Picture1), m_sources(sources)
+{
+    DataSource &data1 = sources.Data1;
+
+    Command1 = button(Picture1, "Command1", QStringLiteral("Add"));
+    placeInTwips(Command1, 405, 135, 950, 300);
+    Command2 = button(Picture1, "Command2", QStringLiteral("Save"));
+    placeInTwips(Command2, 6255, 135, 950, 300);
+    Command2->setEnabled(false);
+
+    // The entry row, each box above the grid column it fills.
+    Text1 = boundBox(Picture1, "Text1", data1, QStringLiteral("mileage"));
+    placeInTwips(Text1, 405, 585, 780, 320);
+    Text2 = boundBox(Picture1, "Text2", data1, QStringLiteral("date"));
+    placeInTwips(Text2, 1215, 585, 600, 320);
+
+    Combo1 = new QComboBox(Picture1);
+    Combo1->setObjectName(QStringLiteral("Combo1"));
+    Combo1->setEditable(true);
+    Combo1->setInsertPolicy(QComboBox::NoInsert);
+    Combo1->addItems({QStringLiteral("Scheduled"), QStringLiteral("Warranty"), QStringLiteral("Emergency")});
+    placeInTwips(Combo1, 1845, 585, 1545, 315);
+    auto *combo1Binding = new TextBoxBinding(Combo1);
+    combo1Binding->setDataField(QStringLiteral("service type"));
+    combo1Binding->setDataSource(&data1);
+
+    Text3 = boundBox(Picture1, "Text3", data1, QStringLiteral("description"));
+    placeInTwips(Text3, 3420, 585, 1455, 320);
+    Text4 = boundBox(Picture1, "Text4", data1, QStringLiteral("amount"));
+    placeInTwips(Text4, 4905, 585, 690, 320);
+
+    DBCombo2 = new DBCombo(Picture1);
+    DBCombo2->setObjectName(QStringLiteral("DBCombo2"));
+    placeInTwips(DBCombo2, 5625, 585, 1545, 315);
+    DBCombo2->setListField(QStringLiteral("performed"));
+    DBCombo2->setBoundColumn(QStringLiteral("performed"));
+    DBCombo2->setRowSource(&sources.Data3);
+    DBCombo2->setDataField(QStringLiteral("performed"));
+    DBCombo2->setDataSource(&data1);
+
+    for (TextBox *box : {Text1, Text2, Text3, Text4})
+        selectToEndOnFocus(box);
+
+    DBGrid1 = new DBGrid(Picture1);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    placeInTwips(DBGrid1, 90, 990, 7350, 2175);
+    applyCommonGridSettings(DBGrid1);
+    DBGrid1->setAllowAddNew(true);
+    DBGrid1->setAllowDelete(true);
+    DBGrid1->setAllowUpdate(true);
+    DBGrid1->setAllowRowSizing(true);
+    DBGrid1->setCaption(QString());
+    DBGrid1->setRowDividerStyle(DividerStyle::DarkGrayLine);
+    DBGrid1->setScrollBars(ScrollBars::Vertical);
+    DBGrid1->setColumns({
+        {QStringLiteral("Mileage"), QStringLiteral("Mileage"), 795, ColumnAlignment::Right},
+        {QStringLiteral("Date"), QStringLiteral("date"), 645, ColumnAlignment::Right},
+        {QStringLiteral("Service type"), QStringLiteral("service type"), 1545, ColumnAlignment::Left},
+        {QStringLiteral("Description"), QStringLiteral("description"), 1545, ColumnAlignment::Left},
+        {QStringLiteral("Amount"), QStringLiteral("amount"), 720, ColumnAlignment::Right},
+        {QStringLiteral("Svc. performed"), QStringLiteral("performed"), 1545, ColumnAlignment::Left},
+    });
+    DBGrid1->setDataSource(&data1);
+    connect(DBGrid1, &DBGrid::errorOccurred, this, [this](int, const QString &description) {
+        msgBox(window(), description, MsgBoxStyle::Critical, QStringLiteral("Garvelo"));
+    });
+
+    connect(Command1, &QPushButton::clicked, this, &MaintenancePage::Command1Click);
+    connect(Command2, &QPushButton::clicked, this, &MaintenancePage::Command2Click);
+}
+
+QWidget *MaintenancePage::window() const
+{
+    return m_picture->window();
+}
+
+void MaintenancePage::Command1Click()
+{
+    DataSource &data1 = m_sources.Data1;
+    try {
+        if (!data1.recordset())
+            throw RuntimeError(91, QStringLiteral("No logbook is open, so there is nowhere to add an entry. "
+                                                  "Open or create a logbook with the File menu."));
+        data1.recordset()->addNew();
+    } catch (const RuntimeError &e) {
+        reportRefusal(window(), data1, e);
+        return;
+    }
+    Command2->setEnabled(true);
+    Command1->setEnabled(false);
+    Text1->setFocus(Qt::OtherFocusReason);
+}
+
+void MaintenancePage::Command2Click()
+{
+    DataSource &data1 = m_sources.Data1;
+    try {
+        data1.requireRecordset().update();
+    } catch (const RuntimeError &e) {
+        // No entry pending and nothing typed: the entry was ended elsewhere (another row
+        // picked, another logbook opened), so there is nothing left to write.
+        if (e.number() != Err::UpdateWithoutAddNew) {
+            reportRefusal(window(), data1, e);
+            return;
+        }
+    }
+    Command2->setEnabled(false);
+    Command1->setEnabled(true);
+}
+
+} // namespace garvelo::logbook

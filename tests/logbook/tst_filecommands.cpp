@@ -1,0 +1,228 @@
+// File > New and File > Open as commands: what each makes, binds and names, and how each
+// failure leaves the logbook in use bound, named and untouched.
+#include "logbook/filecommands.h"
+#include "logbook/logbooksources.h"
+#include "logbook/schema.h"
+#include "runtime/dialogs/commondialog.h"
+#include "runtime/dialogs/scriptedfiledialog.h"
+#include "runtime/dialogs/scriptedmessagebox.h"
+#include "support/testsupport.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <unistd.h>
+
+using namespace garvelo;
+using namespace garvelo::logbook;
+
+class TestFileCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void newMakesAndBindsAnEmptyLogbook();
+    void newOverAnExistingFile();
+    void newRefusedByTheFileSystem_data();
+    void newRefusedByTheFileSystem();
+    void newCancelledAfterOpen();
+    void newCancelledWithNoTitleHeld();
+    void cancelBranchErrorIsRaised();
+    void bindingIsAllOrNothing();
+
+private:
+    QString file(const QString &name) const { return m_dir->filePath(name); }
+    void openLogbook(const QString &path)
+    {
+        m_dialogs->answer(path);
+        m_commands->openfileClick();
+    }
+    QStringList boundFiles() const
+    {
+        QStringList out;
+        for (DataSource *d : {&m_sources->Data1, &m_sources->Data2, &m_sources->Data4})
+            out << (d->recordset() ? QFileInfo(d->recordset()->database()->path()).fileName() : QStringLiteral("-"));
+        return out;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_previousDir;
+    std::unique_ptr<ScriptedFileDialog> m_dialogs;
+    std::unique_ptr<ScriptedMessageBox> m_messages;
+    std::unique_ptr<QWidget> m_window;
+    std::unique_ptr<LogbookSources> m_sources;
+    std::unique_ptr<CommonDialog> m_dialog;
+    std::unique_ptr<FileCommands> m_commands;
+};
+
+void TestFileCommands::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_previousDir = QDir::currentPath();
+    QDir::setCurrent(m_dir->path());
+    m_dialogs = std::make_unique<ScriptedFileDialog>();
+    m_messages = std::make_unique<ScriptedMessageBox>();
+    m_window = std::make_unique<QWidget>();
+    m_window->setWindowTitle(QStringLiteral("Garvelo"));
+    m_sources = std::make_unique<LogbookSources>();
+    m_dialog = std::make_unique<CommonDialog>();
+    m_dialog->setCancelError(true);
+    m_dialog->setDialogTitle(QStringLiteral("Open..."));
+    m_dialog->setFilter(QStringLiteral("Garvelo Files|*.gvl|GVL 3.x files|*.mdb|All Files|*.*"));
+    m_dialog->setDefaultExt(QStringLiteral(".gvl"));
+    m_dialog->setFileName(QStringLiteral("default.gvl"));
+    m_commands = std::make_unique<FileCommands>(*m_sources, *m_dialog, m_window.get());
+}
+
+void TestFileCommands::cleanup()
+{
+    m_commands.reset();
+    m_dialog.reset();
+    m_sources.reset();
+    m_window.reset();
+    m_messages.reset();
+    m_dialogs.reset();
+    QDir::setCurrent(m_previousDir);
+}
+
+void TestFileCommands::newMakesAndBindsAnEmptyLogbook()
+{
+    m_dialogs->answer(QStringLiteral("truck")); // typed without extension
+    GV_TRY(m_commands->newfileClick());
+    QCOMPARE(m_dialogs->lastRequest().mode, FileDialogRequest::Mode::Save);
+    QCOMPARE(m_dialogs->lastRequest().title, QStringLiteral("Open..."));
+    QVERIFY(QFileInfo::exists(file("truck.gvl")));
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("truck.gvl - Garvelo"));
+    QCOMPARE(boundFiles(), (QStringList{"truck.gvl", "truck.gvl", "truck.gvl"}));
+    QCOMPARE(m_sources->Data1.recordset()->recordCount(), 0);
+    QCOMPARE(m_sources->Data2.recordset()->recordCount(), 0);
+    QCOMPARE(m_messages->messages().size(), 0);
+    // A complete logbook: every table there and empty.
+    auto db = Database::open(file("truck.gvl"));
+    for (const char *t : {"auto3", "Gas", "GVL Setup", "svc performed"})
+        GV_TRY(db->tableName(QLatin1String(t)));
+}
+
+void TestFileCommands::newOverAnExistingFile()
+{
+    GV_TRY(createLogbookFile(file("a.gvl")));
+    QFile existing(file("keep.gvl"));
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.write("precious");
+    existing.close();
+    openLogbook(file("a.gvl"));
+
+    m_dialogs->answer(file("keep.gvl"));
+    GV_TRY(m_commands->newfileClick());
+    QCOMPARE(m_messages->messages().size(), 1);
+    QCOMPARE(m_messages->lastMessage().text, QStringLiteral("Error 3204. Filename already exists!"));
+    QCOMPARE(m_messages->lastMessage().icon, QMessageBox::Critical);
+    QCOMPARE(m_messages->lastMessage().title, QStringLiteral("Garvelo"));
+    QFile check(file("keep.gvl"));
+    QVERIFY(check.open(QIODevice::ReadOnly));
+    QCOMPARE(check.readAll(), QByteArray("precious"));
+    // Nothing re-bound, the caption unchanged, and the open logbook name still a.gvl.
+    QCOMPARE(boundFiles(), (QStringList{"a.gvl", "a.gvl", "a.gvl"}));
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("a.gvl - Garvelo"));
+    QCOMPARE(m_dialog->fileTitle(), QStringLiteral("a.gvl"));
+    QCOMPARE(m_dialog->fileName(), file("a.gvl"));
+}
+
+void TestFileCommands::newRefusedByTheFileSystem_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("error");
+    QTest::newRow("folder that cannot be written") << "<unwritable>" << Err::CannotOpenOrLocked;
+    QTest::newRow("name too long") << QString(300, u'x') + QStringLiteral(".gvl") << Err::InvalidPath;
+    QTest::newRow("folder that does not exist") << "nowhere/new.gvl" << Err::InvalidPath;
+}
+
+void TestFileCommands::newRefusedByTheFileSystem()
+{
+    QFETCH(QString, name);
+    QFETCH(int, error);
+    GV_TRY(createLogbookFile(file("a.gvl")));
+    openLogbook(file("a.gvl"));
+    QString target = file(name);
+    if (name == QLatin1String("<unwritable>")) {
+        if (::geteuid() == 0) {
+            target = QStringLiteral("/sys/new.gvl");
+        } else {
+            QVERIFY(QDir().mkdir(file("ro")));
+            QVERIFY(QFile::setPermissions(file("ro"), QFile::ReadOwner | QFile::ExeOwner));
+            target = file("ro/new.gvl");
+        }
+    }
+    m_dialogs->answer(target);
+    GV_TRY(m_commands->newfileClick());
+    QCOMPARE(m_messages->messages().size(), 1);
+    QCOMPARE(m_messages->lastMessage().text, QStringLiteral("Error %1 has occurred.").arg(error));
+    QVERIFY(!QFileInfo::exists(target));
+    QCOMPARE(boundFiles(), (QStringList{"a.gvl", "a.gvl", "a.gvl"}));
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("a.gvl - Garvelo"));
+    QCOMPARE(m_dialog->fileTitle(), QStringLiteral("a.gvl"));
+    QFile::setPermissions(file("ro"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void TestFileCommands::newCancelledAfterOpen()
+{
+    GV_TRY(createLogbookFile(file("a.gvl")));
+    openLogbook(file("a.gvl"));
+    m_dialogs->cancel();
+    GV_TRY(m_commands->newfileClick());
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("a.gvl - Garvelo"));
+    QCOMPARE(boundFiles(), (QStringList{"a.gvl", "a.gvl", "a.gvl"}));
+    QCOMPARE(m_messages->messages().size(), 0);
+    QCOMPARE(QDir(m_dir->path()).entryList({QStringLiteral("*.gvl")}), QStringList{"a.gvl"}); // nothing created
+}
+
+void TestFileCommands::newCancelledWithNoTitleHeld()
+{
+    GV_TRY(createLogbookFile(file("default.gvl")));
+    m_dialogs->cancel(); // the start-up dialog
+    GV_TRY(m_commands->openfileClick());
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("default.gvl - Garvelo"));
+    m_dialogs->cancel();
+    GV_TRY(m_commands->newfileClick());
+    // No file title is held yet, and New puts nothing in its place.
+    QCOMPARE(m_window->windowTitle(), QStringLiteral(" - Garvelo"));
+    QCOMPARE(boundFiles(), (QStringList{"default.gvl", "default.gvl", "default.gvl"}));
+}
+
+void TestFileCommands::cancelBranchErrorIsRaised()
+{
+    // No default.gvl: binding it again after Cancel fails, and the error leaves the command.
+    m_dialogs->cancel();
+    GV_EXPECT_ERROR(Err::FileNotFound, m_commands->openfileClick());
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Garvelo"));
+    m_dialogs->cancel();
+    GV_EXPECT_ERROR(Err::FileNotFound, m_commands->newfileClick());
+    QCOMPARE(m_messages->messages().size(), 0);
+    QCOMPARE(boundFiles(), (QStringList{"-", "-", "-"}));
+}
+
+void TestFileCommands::bindingIsAllOrNothing()
+{
+    GV_TRY(createLogbookFile(file("a.gvl")));
+    GV_TRY(Database::createAtomically(file("half.gvl"), [](Database &db) {
+        db.execute(QStringLiteral("CREATE TABLE auto3 (Mileage LONG)"));
+    }));
+    GV_TRY(m_sources->bindLogbook(file("a.gvl")));
+    GV_EXPECT_ERROR(Err::TableNotFound, m_sources->bindLogbook(file("half.gvl")));
+    QCOMPARE(boundFiles(), (QStringList{"a.gvl", "a.gvl", "a.gvl"}));
+    QCOMPARE(m_sources->boundLogbook(), file("a.gvl"));
+    // A record source set by a report stays across a new binding.
+    m_sources->Data1.setRecordSource(QStringLiteral("SELECT Auto3.* FROM Auto3 ORDER BY [Date] ASC"));
+    GV_TRY(createLogbookFile(file("b.gvl")));
+    GV_TRY(m_sources->bindLogbook(file("b.gvl")));
+    QCOMPARE(m_sources->Data1.recordset()->source(), QStringLiteral("SELECT Auto3.* FROM Auto3 ORDER BY [Date] ASC"));
+}
+
+QTEST_MAIN(TestFileCommands)
+#include "tst_filecommands.moc"

@@ -1,0 +1,303 @@
+// The maintenance page through its real widgets: Add and Save with their two states, a
+// refused entry reported and kept for correction, select-to-end on focus, and entries that
+// are there again when the logbook is opened anew.
+#include "logbook/logbooksources.h"
+#include "logbook/maintenancepage.h"
+#include "logbook/schema.h"
+#include "runtime/controls/dbcombo.h"
+#include "runtime/controls/dbgrid.h"
+#include "runtime/controls/dbgridmodel.h"
+#include "runtime/controls/picturebox.h"
+#include "runtime/controls/textbox.h"
+#include "runtime/dialogs/scriptedmessagebox.h"
+#include "support/testsupport.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+using namespace garvelo;
+using namespace garvelo::logbook;
+
+namespace {
+
+int rowsIn(const QString &file)
+{
+    auto db = Database::open(file);
+    Statement st = db->prepare(QStringLiteral("SELECT count(*) FROM auto3"));
+    st.step();
+    return static_cast<int>(st.int64(0));
+}
+
+} // namespace
+
+class TestMaintenancePage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void addAndSaveSwapTheButtons();
+    void emptyEntryIsStored();
+    void refusedEntryIsKept_data();
+    void refusedEntryIsKept();
+    void addWithoutLogbook();
+    void saveAfterAnotherLogbookWasOpened();
+    void selectToEndOnFocus_data();
+    void selectToEndOnFocus();
+    void serviceTypeList();
+    void entriesSurviveReopening();
+
+private:
+    QString file(const QString &name) const { return m_dir->filePath(name); }
+    void type(QWidget *w, const QString &text);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ScriptedMessageBox> m_messages;
+    std::unique_ptr<QWidget> m_window;
+    std::unique_ptr<LogbookSources> m_sources;
+    MaintenancePage *m_page = nullptr;
+};
+
+void TestMaintenancePage::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    GV_TRY(createLogbookFile(file("van.gvl")));
+    GV_TRY(createServicesFile(file("services.gvb"), {QStringLiteral("Oil change"), QStringLiteral("Brakes")}));
+    m_messages = std::make_unique<ScriptedMessageBox>();
+    m_sources = std::make_unique<LogbookSources>();
+    m_sources->Data3.setDatabaseName(file("services.gvb"));
+    GV_TRY(m_sources->Data3.refresh());
+    GV_TRY(m_sources->bindLogbook(file("van.gvl")));
+    m_window = std::make_unique<QWidget>();
+    m_window->resize(520, 240);
+    auto *picture = new PictureBox(m_window.get());
+    picture->setGeometry(0, 0, 505, 223);
+    m_page = new MaintenancePage(picture, *m_sources);
+    m_window->show();
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+}
+
+void TestMaintenancePage::cleanup()
+{
+    m_window.reset();
+    m_sources.reset();
+    m_messages.reset();
+}
+
+void TestMaintenancePage::type(QWidget *w, const QString &text)
+{
+    QLineEdit *edit = qobject_cast<QLineEdit *>(w);
+    if (!edit)
+        edit = qobject_cast<QComboBox *>(w)->lineEdit();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
+void TestMaintenancePage::addAndSaveSwapTheButtons()
+{
+    QVERIFY(m_page->Command1->isEnabled());
+    QVERIFY(!m_page->Command2->isEnabled());
+    QTest::mouseClick(m_page->Command1, Qt::LeftButton);
+    QVERIFY(!m_page->Command1->isEnabled());
+    QVERIFY(m_page->Command2->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), m_page->Text1);
+    QVERIFY(m_page->Text1->text().isEmpty());
+
+    type(m_page->Text1, QStringLiteral("45000"));
+    type(m_page->Text2, QStringLiteral("2026-01-05"));
+    type(m_page->Combo1, QStringLiteral("Scheduled"));
+    type(m_page->Text3, QStringLiteral("Oil and filter"));
+    type(m_page->Text4, QStringLiteral("39.95"));
+    type(m_page->DBCombo2, QStringLiteral("Brakes"));
+    QTest::mouseClick(m_page->Command2, Qt::LeftButton);
+
+    QCOMPARE(m_messages->messages().size(), 0);
+    QVERIFY(m_page->Command1->isEnabled());
+    QVERIFY(!m_page->Command2->isEnabled());
+    Recordset &rs = m_sources->Data1.requireRecordset();
+    QCOMPARE(rs.recordCount(), 1);
+    QCOMPARE(rs.value(QStringLiteral("Mileage")), Value(45000));
+    QCOMPARE(rs.value(QStringLiteral("date")), Value(DateTime{QDate(2026, 1, 5), QTime(0, 0)}));
+    QCOMPARE(rs.value(QStringLiteral("service type")), Value(QStringLiteral("Scheduled")));
+    QCOMPARE(rs.value(QStringLiteral("amount")), Value(Currency::fromRaw(399500)));
+    QCOMPARE(rs.value(QStringLiteral("performed")), Value(QStringLiteral("Brakes")));
+    QCOMPARE(m_page->DBGrid1->model()->rowCount(), 2);
+}
+
+void TestMaintenancePage::emptyEntryIsStored()
+{
+    m_page->Command1->click();
+    m_page->Command2->click();
+    QCOMPARE(m_messages->messages().size(), 0);
+    QCOMPARE(rowsIn(file("van.gvl")), 1);
+    Recordset &rs = m_sources->Data1.requireRecordset();
+    for (size_t i = 0; i < rs.fields().size(); ++i)
+        QVERIFY(rs.value(static_cast<int>(i)).isNull());
+}
+
+void TestMaintenancePage::refusedEntryIsKept_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("no number in mileage") << "Text1" << "lots" << "mileage";
+    QTest::newRow("mileage out of range") << "Text1" << "99999999999" << "mileage";
+    QTest::newRow("no date") << "Text2" << "someday" << "date";
+    QTest::newRow("date that does not exist") << "Text2" << "2026-02-30" << "date";
+    QTest::newRow("no number in amount") << "Text4" << "ten dollars" << "amount";
+    QTest::newRow("service type too long") << "Combo1" << "Scheduled twice!" << "service type";
+    QTest::newRow("description too long") << "Text3" << QString(81, u'd') << "description";
+    QTest::newRow("service performed too long") << "DBCombo2" << QString(31, u's') << "performed";
+}
+
+void TestMaintenancePage::refusedEntryIsKept()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, typed);
+    QFETCH(QString, field);
+    m_page->Command1->click();
+    type(m_page->Text1, QStringLiteral("45000"));
+    type(m_page->Text3, QStringLiteral("Tyres"));
+    QWidget *box = m_window->findChild<QWidget *>(control);
+    QVERIFY(box);
+    type(box, typed);
+    m_page->Command2->click();
+
+    // A clear message naming the field; nothing written; the page still adding.
+    QCOMPARE(m_messages->messages().size(), 1);
+    const MessageBoxRequest m = m_messages->lastMessage();
+    QCOMPARE(m.icon, QMessageBox::Critical);
+    QCOMPARE(m.title, QStringLiteral("Garvelo"));
+    QVERIFY2(m.text.contains(QLatin1Char('\'') + field + QLatin1Char('\''), Qt::CaseInsensitive), qPrintable(m.text));
+    QCOMPARE(rowsIn(file("van.gvl")), 0);
+    QVERIFY(!m_page->Command1->isEnabled());
+    QVERIFY(m_page->Command2->isEnabled());
+    // What was typed is all still there, and the cursor is on the field at fault.
+    if (control != QLatin1String("Text1"))
+        QCOMPARE(m_page->Text1->text(), QStringLiteral("45000"));
+    if (control != QLatin1String("Text3"))
+        QCOMPARE(m_page->Text3->text(), QStringLiteral("Tyres"));
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY(focus == box || focus->parentWidget() == box);
+    const QString shown = qobject_cast<QLineEdit *>(box) ? qobject_cast<QLineEdit *>(box)->text()
+                                                          : qobject_cast<QComboBox *>(box)->currentText();
+    QCOMPARE(shown, typed);
+
+    // Corrected, the same entry saves.
+    type(box, control == QLatin1String("Text2") ? QStringLiteral("2026-02-28") : QStringLiteral("12"));
+    m_page->Command2->click();
+    QCOMPARE(m_messages->messages().size(), 1);
+    QCOMPARE(rowsIn(file("van.gvl")), 1);
+    QVERIFY(m_page->Command1->isEnabled());
+}
+
+void TestMaintenancePage::addWithoutLogbook()
+{
+    LogbookSources none;
+    QWidget window;
+    auto *picture = new PictureBox(&window);
+    auto *page = new MaintenancePage(picture, none);
+    page->Command1->click();
+    QCOMPARE(m_messages->messages().size(), 1);
+    QVERIFY2(m_messages->lastMessage().text.contains(QLatin1String("No logbook is open")),
+             qPrintable(m_messages->lastMessage().text));
+    QVERIFY(page->Command1->isEnabled());
+    QVERIFY(!page->Command2->isEnabled());
+}
+
+void TestMaintenancePage::saveAfterAnotherLogbookWasOpened()
+{
+    GV_TRY(createLogbookFile(file("other.gvl")));
+    m_page->Command1->click();
+    type(m_page->Text1, QStringLiteral("45000"));
+    GV_TRY(m_sources->bindLogbook(file("other.gvl")));
+    QVERIFY(!m_page->Command1->isEnabled()); // still adding
+    QVERIFY(m_page->Command2->isEnabled());
+    m_page->Command2->click();
+    // The begun entry went with the logbook it was begun in; there is nothing left to write.
+    QCOMPARE(m_messages->messages().size(), 0);
+    QVERIFY(m_page->Command1->isEnabled());
+    QVERIFY(!m_page->Command2->isEnabled());
+    QCOMPARE(rowsIn(file("other.gvl")), 0);
+    QCOMPARE(rowsIn(file("van.gvl")), 0);
+}
+
+void TestMaintenancePage::selectToEndOnFocus_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("mileage, caret at start") << "Text1" << 0 << "45000";
+    QTest::newRow("mileage, caret inside") << "Text1" << 2 << "000";
+    QTest::newRow("description, caret at start") << "Text3" << 0 << "Oil";
+    QTest::newRow("amount, caret at end") << "Text4" << 5 << "";
+}
+
+void TestMaintenancePage::selectToEndOnFocus()
+{
+    QFETCH(QString, box);
+    QFETCH(int, caret);
+    QFETCH(QString, selected);
+    auto db = Database::open(file("van.gvl"));
+    db->execute(QStringLiteral("INSERT INTO auto3 (Mileage, description, amount) VALUES (45000, 'Oil', 123400)"));
+    GV_TRY(m_sources->bindLogbook(file("van.gvl")));
+    auto *edit = m_window->findChild<TextBox *>(box);
+    QVERIFY(edit);
+    m_page->Command2->setEnabled(true);
+    m_page->Command2->setFocus();
+    edit->setCursorPosition(caret);
+    // Tab into the box from the control before it.
+    QWidget *before = edit->previousInFocusChain();
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), edit);
+    QCOMPARE(edit->selectedText(), QString()); // queued: nothing selected yet
+    QCoreApplication::processEvents();
+    QCOMPARE(edit->selectedText(), selected);
+    // What is typed next replaces the selection.
+    if (!selected.isEmpty() && caret == 0) {
+        QTest::keyClicks(edit, QStringLiteral("7"));
+        QCOMPARE(edit->text(), QStringLiteral("7"));
+    }
+}
+
+void TestMaintenancePage::serviceTypeList()
+{
+    QStringList items;
+    for (int i = 0; i < m_page->Combo1->count(); ++i)
+        items << m_page->Combo1->itemText(i);
+    QCOMPARE(items, (QStringList{"Scheduled", "Warranty", "Emergency"}));
+    QVERIFY(m_page->Combo1->isEditable());
+    QCOMPARE(m_page->DBCombo2->count(), 2);
+    QCOMPARE(m_page->DBCombo2->itemText(0), QStringLiteral("Oil change"));
+}
+
+void TestMaintenancePage::entriesSurviveReopening()
+{
+    m_page->Command1->click();
+    type(m_page->Text1, QStringLiteral("45000"));
+    m_page->Command2->click();
+    // One more typed into the grid's new-row line.
+    QAbstractItemModel *model = m_page->DBGrid1->model();
+    QVERIFY(model->setData(model->index(1, 0), QStringLiteral("46000"), Qt::EditRole));
+    QCOMPARE(m_messages->messages().size(), 0);
+
+    m_window.reset();
+    m_sources.reset();
+    LogbookSources again;
+    GV_TRY(again.bindLogbook(file("van.gvl")));
+    Recordset &rs = again.Data1.requireRecordset();
+    QCOMPARE(rs.recordCount(), 2);
+    QCOMPARE(rs.rowAt(0).at(0), Value(45000));
+    QCOMPARE(rs.rowAt(1).at(0), Value(46000));
+}
+
+QTEST_MAIN(TestMaintenancePage)
+#include "tst_maintenancepage.moc"
