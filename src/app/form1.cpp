@@ -49,6 +49,10 @@ Form1::Form1()
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Garvelo"));
     setWindowIcon(programIcon());
+    // The controls' default font.
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSizeF(8.25);
+    setFont(font);
     // A fixed single border with a control box, no minimise or maximise button, and the
     // What's This? button in the title bar.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint

@@ -1,5 +1,7 @@
 #include "dbgrid.h"
 
+#include <QFontMetrics>
+
 #include "dbgriddelegate.h"
 #include "dbgridmodel.h"
 #include "dbgridview.h"
@@ -62,6 +64,22 @@ DBGrid::DBGrid(QWidget *parent)
 
     setBorderStyle(BorderStyle::FixedSingle);
     setScrollBars(ScrollBars::Automatic);
+    fitRowsToFont();
+}
+
+void DBGrid::fitRowsToFont()
+{
+    // A row is as high as a line of the grid's font and a little room, until the user sizes it.
+    const int height = QFontMetrics(font()).height() + 4;
+    m_view->verticalHeader()->setMinimumSectionSize(qMin(height, m_view->verticalHeader()->minimumSectionSize()));
+    m_view->verticalHeader()->setDefaultSectionSize(height);
+}
+
+void DBGrid::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange)
+        fitRowsToFont();
+    QFrame::changeEvent(event);
 }
 
 DBGrid::~DBGrid() = default;

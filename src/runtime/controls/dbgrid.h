@@ -78,9 +78,11 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void applyColumnLayout();
+    void fitRowsToFont();
 
     DBGridModel *m_model;
     DBGridView *m_view;
