@@ -7,6 +7,7 @@ packages=(
     g++ make cmake pkg-config
     qt6-base-dev libgl-dev
     libsqlite3-dev sqlite3
+    fonts-dejavu-core fonts-liberation2
 )
 
 missing=()
