@@ -6,6 +6,7 @@
 #include "logbook/fuelpage.h"
 #include "logbook/handlers.h"
 #include "logbook/maintenancepage.h"
+#include "logbook/pagecontrols.h"
 #include "logbook/serviceslist.h"
 #include "runtime/controls/dbcombo.h"
 #include "runtime/controls/dbgrid.h"
@@ -32,14 +33,6 @@ namespace {
 
 constexpr double kClientWidth = 7755;
 constexpr double kClientHeight = 3840;
-
-QPushButton *reportButton(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 } // namespace
 
@@ -155,9 +148,9 @@ void Form1::buildPages()
     maintenance = new logbook::MaintenancePage(Picture1, sources);
     fuel = new logbook::FuelPage(Picture2, sources);
     DBGrid3 = logbook::createServicesGrid(Picture3, sources);
-    Command5 = reportButton(Picture3, "Command5", QStringLiteral("Gas Mileage Report"));
+    Command5 = logbook::createButton(Picture3, "Command5", QStringLiteral("Gas Mileage Report"));
     placeInTwips(Command5, 2565, 360, 1635, 375);
-    Command6 = reportButton(Picture3, "Command6", QStringLiteral("Maintenance Detail"));
+    Command6 = logbook::createButton(Picture3, "Command6", QStringLiteral("Maintenance Detail"));
     placeInTwips(Command6, 2565, 810, 1635, 375);
 
     SSTab1->setCurrentTab(first);

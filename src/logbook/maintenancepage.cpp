@@ -1,7 +1,7 @@
 #include "maintenancepage.h"
 
-#include "gridsettings.h"
 #include "handlers.h"
+#include "pagecontrols.h"
 #include "logbooksources.h"
 #include "selecttoend.h"
 
@@ -11,50 +11,27 @@
 #include "runtime/controls/textbox.h"
 #include "runtime/controls/textboxbinding.h"
 #include "runtime/controls/twips.h"
-#include "runtime/dialogs/messagebox.h"
 
 #include <QComboBox>
 #include <QPushButton>
 
 namespace garvelo::logbook {
 
-namespace {
-
-TextBox *boundBox(QWidget *parent, const char *name, DataSource &source, const QString &field)
-{
-    auto *box = new TextBox(parent);
-    box->setObjectName(QLatin1String(name));
-    auto *binding = new TextBoxBinding(box);
-    binding->setDataField(field);
-    binding->setDataSource(&source);
-    return box;
-}
-
-QPushButton *button(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-} // namespace
-
 MaintenancePage::MaintenancePage(PictureBox *Picture1, LogbookSources &sources)
     : QObject(Picture1), m_picture(Picture1), m_sources(sources)
 {
     DataSource &data1 = sources.Data1;
 
-    Command1 = button(Picture1, "Command1", QStringLiteral("Add"));
+    Command1 = createButton(Picture1, "Command1", QStringLiteral("Add"));
     placeInTwips(Command1, 405, 135, 950, 300);
-    Command2 = button(Picture1, "Command2", QStringLiteral("Save"));
+    Command2 = createButton(Picture1, "Command2", QStringLiteral("Save"));
     placeInTwips(Command2, 6255, 135, 950, 300);
     Command2->setEnabled(false);
 
     // The entry row, each box above the grid column it fills.
-    Text1 = boundBox(Picture1, "Text1", data1, QStringLiteral("mileage"));
+    Text1 = createBoundBox(Picture1, "Text1", data1, QStringLiteral("mileage"));
     placeInTwips(Text1, 405, 585, 780, 320);
-    Text2 = boundBox(Picture1, "Text2", data1, QStringLiteral("date"));
+    Text2 = createBoundBox(Picture1, "Text2", data1, QStringLiteral("date"));
     placeInTwips(Text2, 1215, 585, 600, 320);
 
     Combo1 = new QComboBox(Picture1);
@@ -67,9 +44,9 @@ MaintenancePage::MaintenancePage(PictureBox *Picture1, LogbookSources &sources)
     combo1Binding->setDataField(QStringLiteral("service type"));
     combo1Binding->setDataSource(&data1);
 
-    Text3 = boundBox(Picture1, "Text3", data1, QStringLiteral("description"));
+    Text3 = createBoundBox(Picture1, "Text3", data1, QStringLiteral("description"));
     placeInTwips(Text3, 3420, 585, 1455, 320);
-    Text4 = boundBox(Picture1, "Text4", data1, QStringLiteral("amount"));
+    Text4 = createBoundBox(Picture1, "Text4", data1, QStringLiteral("amount"));
     placeInTwips(Text4, 4905, 585, 690, 320);
 
     DBCombo2 = new DBCombo(Picture1);
@@ -84,18 +61,7 @@ MaintenancePage::MaintenancePage(PictureBox *Picture1, LogbookSources &sources)
     for (TextBox *box : {Text1, Text2, Text3, Text4})
         selectToEndOnFocus(box);
 
-    DBGrid1 = new DBGrid(Picture1);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    placeInTwips(DBGrid1, 90, 990, 7350, 2175);
-    applyCommonGridSettings(DBGrid1);
-    DBGrid1->setAllowAddNew(true);
-    DBGrid1->setAllowDelete(true);
-    DBGrid1->setAllowUpdate(true);
-    DBGrid1->setAllowRowSizing(true);
-    DBGrid1->setCaption(QString());
-    DBGrid1->setRowDividerStyle(DividerStyle::DarkGrayLine);
-    DBGrid1->setScrollBars(ScrollBars::Vertical);
-    DBGrid1->setColumns({
+    DBGrid1 = createGrid(Picture1, "DBGrid1", data1, GridSettings{}, {
         {QStringLiteral("Mileage"), QStringLiteral("Mileage"), 795, ColumnAlignment::Right},
         {QStringLiteral("Date"), QStringLiteral("date"), 645, ColumnAlignment::Right},
         {QStringLiteral("Service type"), QStringLiteral("service type"), 1545, ColumnAlignment::Left},
@@ -103,10 +69,7 @@ MaintenancePage::MaintenancePage(PictureBox *Picture1, LogbookSources &sources)
         {QStringLiteral("Amount"), QStringLiteral("amount"), 720, ColumnAlignment::Right},
         {QStringLiteral("Svc. performed"), QStringLiteral("performed"), 1545, ColumnAlignment::Left},
     });
-    DBGrid1->setDataSource(&data1);
-    connect(DBGrid1, &DBGrid::errorOccurred, this, [this](int, const QString &description) {
-        msgBox(window(), description, MsgBoxStyle::Critical, QStringLiteral("Garvelo"));
-    });
+    placeInTwips(DBGrid1, 90, 990, 7350, 2175);
 
     connect(Command1, &QPushButton::clicked, this, &MaintenancePage::Command1Click);
     connect(Command2, &QPushButton::clicked, this, &MaintenancePage::Command2Click);

@@ -1,33 +1,24 @@
 #include "serviceslist.h"
 
-#include "gridsettings.h"
+#include "pagecontrols.h"
 #include "logbooksources.h"
 
 #include "runtime/controls/dbgrid.h"
 #include "runtime/controls/picturebox.h"
 #include "runtime/controls/twips.h"
-#include "runtime/dialogs/messagebox.h"
 
 namespace garvelo::logbook {
 
 DBGrid *createServicesGrid(PictureBox *Picture3, LogbookSources &sources)
 {
-    auto *DBGrid3 = new DBGrid(Picture3);
-    DBGrid3->setObjectName(QStringLiteral("DBGrid3"));
+    GridSettings settings;
+    settings.caption = QStringLiteral("Enter Services Here");
+    settings.allowDelete = false;
+    settings.scrollBars = ScrollBars::Automatic;
+    DBGrid *DBGrid3 = createGrid(Picture3, "DBGrid3", sources.Data3, settings,
+                                 {{QStringLiteral("Svc. Performed"), QStringLiteral("performed"), 1545,
+                                   ColumnAlignment::Left}});
     placeInTwips(DBGrid3, 270, 360, 2130, 1815);
-    applyCommonGridSettings(DBGrid3);
-    DBGrid3->setCaption(QStringLiteral("Enter Services Here"));
-    DBGrid3->setAllowAddNew(true);
-    DBGrid3->setAllowDelete(false);
-    DBGrid3->setAllowUpdate(true);
-    DBGrid3->setAllowRowSizing(true);
-    DBGrid3->setRowDividerStyle(DividerStyle::DarkGrayLine);
-    DBGrid3->setScrollBars(ScrollBars::Automatic);
-    DBGrid3->setColumns({{QStringLiteral("Svc. Performed"), QStringLiteral("performed"), 1545, ColumnAlignment::Left}});
-    DBGrid3->setDataSource(&sources.Data3);
-    QObject::connect(DBGrid3, &DBGrid::errorOccurred, DBGrid3, [DBGrid3](int, const QString &description) {
-        msgBox(DBGrid3->window(), description, MsgBoxStyle::Critical, QStringLiteral("Garvelo"));
-    });
     return DBGrid3;
 }
 
