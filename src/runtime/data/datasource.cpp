@@ -75,6 +75,11 @@ void DataSource::showCurrentInBindings()
         b->showCurrent();
 }
 
+bool DataSource::hasChangedBindings() const
+{
+    return std::any_of(m_bindings.begin(), m_bindings.end(), [](const FieldBinding *b) { return b->isModified(); });
+}
+
 void DataSource::commitBindings()
 {
     Recordset &rs = requireRecordset();

@@ -62,23 +62,24 @@ QString quoteName(const QString &name)
 RuntimeError engineError(int code, const QString &message, const QString &context)
 {
     const QString detail = context.isEmpty() ? message : message + QLatin1String(" in: ") + context;
-    const QString subject = constraintSubject(message);
+    // "Gas.date" names the field 'date'; a check carries its column's name.
+    const QString field = constraintSubject(message).section(QLatin1Char('.'), -1);
     switch (code) {
     case SQLITE_CONSTRAINT_UNIQUE:
     case SQLITE_CONSTRAINT_PRIMARYKEY:
         return RuntimeError(Err::DuplicateValue,
-                            QStringLiteral("The entry was not saved: another entry already has this value in %1, "
-                                           "and no two entries may share it.")
-                                .arg(subject),
+                            QStringLiteral("The entry was not saved: another entry already has this value in the "
+                                           "field '%1', and no two entries may share it.")
+                                .arg(field),
                             detail);
     case SQLITE_CONSTRAINT_NOTNULL:
         return RuntimeError(Err::EmptyKey,
-                            QStringLiteral("The entry was not saved: %1 cannot be empty.").arg(subject), detail);
+                            QStringLiteral("The entry was not saved: the field '%1' cannot be empty.").arg(field), detail);
     case SQLITE_CONSTRAINT_CHECK:
         return RuntimeError(Err::TypeMismatch,
                             QStringLiteral("The entry was not saved: the value of the field '%1' does not fit "
                                            "its type or size.")
-                                .arg(subject),
+                                .arg(field),
                             detail);
     default:
         break;
@@ -297,7 +298,7 @@ Database::~Database()
 std::shared_ptr<Database> Database::openHandle(const QString &path, int flags, std::chrono::milliseconds busyTimeout)
 {
     sqlite3 *raw = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags | SQLITE_OPEN_NOFOLLOW, nullptr);
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QStringLiteral("out of memory");
         const int code = raw ? sqlite3_extended_errcode(raw) : rc;

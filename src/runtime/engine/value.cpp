@@ -162,10 +162,29 @@ std::optional<QTime> readTime(const QString &text, const QLocale &locale)
     return std::nullopt;
 }
 
+std::optional<QDate> readDate(const QString &text, const QLocale &locale)
+{
+    // The locale's short form with a four-digit year, then the same with two digits. Month
+    // names are the locale's own, as displayText writes them.
+    const QString fourDigit = shortDateFormat(locale);
+    QString twoDigit = fourDigit;
+    twoDigit.replace(QLatin1String("yyyy"), QLatin1String("yy"));
+    for (const QString &format : {fourDigit, twoDigit}) {
+        QDate date = locale.toDate(text, format);
+        if (!date.isValid())
+            date = QDate::fromString(text, format);
+        if (date.isValid()) {
+            if (format == twoDigit)
+                date = QDate(pivotYear(date.year()), date.month(), date.day());
+            return date;
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<DateTime> readDateTime(const QString &raw, const QLocale &locale)
 {
     const QString text = raw.simplified();
-    // Split off a time after the date: the first blank or a 'T' of the ISO form.
     static const QRegularExpression iso(
         QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[ T](.+))?$"));
     if (const auto m = iso.match(text); m.hasMatch()) {
@@ -175,26 +194,20 @@ std::optional<DateTime> readDateTime(const QString &raw, const QLocale &locale)
             return DateTime{date, *time};
         return std::nullopt;
     }
-    const qsizetype blank = text.indexOf(QLatin1Char(' '));
-    const QString datePart = blank < 0 ? text : text.left(blank);
-    const QString timePart = blank < 0 ? QString() : text.mid(blank + 1);
-    const auto time = readTime(timePart, locale);
-    if (!time)
-        return std::nullopt;
-
-    const QString fourDigit = shortDateFormat(locale);
-    QDate date = QDate::fromString(datePart, fourDigit);
-    if (!date.isValid()) {
-        // The same order with a two-digit year.
-        QString twoDigit = fourDigit;
-        twoDigit.replace(QLatin1String("yyyy"), QLatin1String("yy"));
-        date = QDate::fromString(datePart, twoDigit);
-        if (date.isValid())
-            date = QDate(pivotYear(date.year()), date.month(), date.day());
+    // A time of day may follow the date; the date itself may hold blanks ("5 Jan 2026").
+    static const QRegularExpression trailingTime(
+        QStringLiteral("^(.*\\S)\\s+(\\d{1,2}:\\d{2}(?::\\d{2})?(?:\\s*[AaPp][Mm])?)$"));
+    QString datePart = text;
+    QString timePart;
+    if (const auto m = trailingTime.match(text); m.hasMatch()) {
+        datePart = m.captured(1);
+        timePart = m.captured(2);
     }
-    if (!date.isValid())
+    const auto time = readTime(timePart, locale);
+    const auto date = readDate(datePart, locale);
+    if (!time || !date)
         return std::nullopt;
-    return DateTime{date, *time};
+    return DateTime{*date, *time};
 }
 
 } // namespace

@@ -35,6 +35,8 @@ private slots:
     void convertForField();
     void defaultText_data();
     void defaultText();
+    void datesReadBackAsShown_data();
+    void datesReadBackAsShown();
     void currencyFixed2_data();
     void currencyFixed2();
     void storedDates();
@@ -171,6 +173,7 @@ void TestValues::defaultText_data()
     QTest::newRow("date us") << Value(dt(2026, 1, 5)) << "en_US" << "1/5/2026";
     QTest::newRow("date with time") << Value(dt(2026, 1, 5, 13, 45, 10)) << "en_US" << "1/5/2026 13:45:10";
     QTest::newRow("date german") << Value(dt(2026, 1, 5)) << "de_DE" << "05.01.2026";
+    QTest::newRow("date in the C locale") << Value(dt(2026, 1, 5)) << "C" << "5 Jan 2026";
     QTest::newRow("null") << Value() << "en_US" << "";
 }
 
@@ -184,6 +187,26 @@ void TestValues::defaultText()
     if (!value.isNull() && !value.is<std::int32_t>()) {
         const ColumnSpec &column = value.is<Currency>() ? kMoney : kDate;
         QVERIFY(parseUserText(column, text, QLocale(locale)) == value);
+    }
+}
+
+void TestValues::datesReadBackAsShown_data()
+{
+    QTest::addColumn<QString>("locale");
+    for (const char *name : {"C", "en_US", "en_GB", "de_DE", "fr_FR", "hu_HU", "ko_KR", "bg_BG", "ja_JP"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestValues::datesReadBackAsShown()
+{
+    // Whatever a box shows of a date, in any locale, reads back as the same date.
+    QFETCH(QString, locale);
+    const QLocale loc(locale);
+    for (const Value &v : {Value(dt(2026, 1, 5)), Value(dt(1999, 12, 31, 13, 45, 10)), Value(dt(2030, 2, 28, 0, 0, 1))}) {
+        const QString shown = displayText(v, loc);
+        Value back;
+        GV_TRY(back = parseUserText(kDate, shown, loc));
+        QVERIFY2(back == v, qPrintable(shown + QStringLiteral(" read back as ") + displayText(back, QLocale::c())));
     }
 }
 
