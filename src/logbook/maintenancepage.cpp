@@ -11,6 +11,7 @@
 #include "runtime/controls/textbox.h"
 #include "runtime/controls/textboxbinding.h"
 #include "runtime/controls/twips.h"
+#include "runtime/dialogs/messagebox.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -38,6 +39,7 @@ MaintenancePage::MaintenancePage(PictureBox *Picture1, LogbookSources &sources)
     Combo1->setObjectName(QStringLiteral("Combo1"));
     Combo1->setEditable(true);
     Combo1->setInsertPolicy(QComboBox::NoInsert);
+    Combo1->setCompleter(nullptr); // a service type is stored as typed
     Combo1->addItems({QStringLiteral("Scheduled"), QStringLiteral("Warranty"), QStringLiteral("Emergency")});
     placeInTwips(Combo1, 1845, 585, 1545, 315);
     auto *combo1Binding = new TextBoxBinding(Combo1);
@@ -87,6 +89,8 @@ void MaintenancePage::Command1Click()
         if (!data1.recordset())
             throw RuntimeError(91, QStringLiteral("No logbook is open, so there is nowhere to add an entry. "
                                                   "Open or create a logbook with the File menu."));
+        // Changes typed on the entry shown are kept before the new entry begins.
+        data1.saveIfChanged();
         data1.recordset()->addNew();
     } catch (const RuntimeError &e) {
         reportRefusal(window(), data1, e);
@@ -103,11 +107,18 @@ void MaintenancePage::Command2Click()
     try {
         data1.requireRecordset().update();
     } catch (const RuntimeError &e) {
-        // No entry pending and nothing typed: the entry was ended elsewhere (another row
-        // picked, another logbook opened), so there is nothing left to write.
         if (e.number() != Err::UpdateWithoutAddNew) {
             reportRefusal(window(), data1, e);
             return;
+        }
+        // No entry is pending: it was ended elsewhere (another row picked, another logbook
+        // opened). Text typed since has no entry to go to; say so rather than drop it unseen.
+        if (data1.hasChangedBindings()) {
+            msgBox(window(),
+                   QStringLiteral("Nothing was saved: the entry begun with Add was closed when another entry or "
+                                  "logbook was chosen. Choose Add to begin a new entry."),
+                   MsgBoxStyle::Critical, QStringLiteral("Garvelo"));
+            data1.showCurrentInBindings();
         }
     }
     Command2->setEnabled(false);

@@ -32,6 +32,21 @@ int rowsIn(const QString &file)
     return static_cast<int>(st.int64(0));
 }
 
+// Counts the key presses that reach the widgets it watches.
+class KeyCounter : public QObject
+{
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            ++count;
+        return false;
+    }
+};
+
 } // namespace
 
 class TestMaintenancePage : public QObject
@@ -50,6 +65,11 @@ private slots:
     void selectToEndOnFocus_data();
     void selectToEndOnFocus();
     void serviceTypeList();
+    void typedServiceTypeIsStoredAsTyped();
+    void pickedServiceIsStored();
+    void addKeepsChangesToTheEntryShown();
+    void gridWorkLeavesTheButtons();
+    void saveWithNothingPendingSaysSo();
     void entriesSurviveReopening();
 
 private:
@@ -238,6 +258,9 @@ void TestMaintenancePage::selectToEndOnFocus_data()
     QTest::newRow("mileage, caret inside") << "Text1" << 2 << "000";
     QTest::newRow("description, caret at start") << "Text3" << 0 << "Oil";
     QTest::newRow("amount, caret at end") << "Text4" << 5 << "";
+    QTest::newRow("date, caret at start") << "Text2" << 0 << "<date>";
+    QTest::newRow("service type: no select-to-end") << "Combo1" << 0 << "";
+    QTest::newRow("service performed: no select-to-end") << "DBCombo2" << 0 << "";
 }
 
 void TestMaintenancePage::selectToEndOnFocus()
@@ -246,20 +269,40 @@ void TestMaintenancePage::selectToEndOnFocus()
     QFETCH(int, caret);
     QFETCH(QString, selected);
     auto db = Database::open(file("van.gvl"));
-    db->execute(QStringLiteral("INSERT INTO auto3 (Mileage, description, amount) VALUES (45000, 'Oil', 123400)"));
+    db->execute(QStringLiteral("INSERT INTO auto3 (Mileage, date, \"service type\", description, amount, performed) "
+                               "VALUES (45000, '2026-01-05 00:00:00', 'Scheduled', 'Oil', 123400, 'Brakes')"));
     GV_TRY(m_sources->bindLogbook(file("van.gvl")));
-    auto *edit = m_window->findChild<TextBox *>(box);
-    QVERIFY(edit);
+    QWidget *control = m_window->findChild<QWidget *>(box);
+    QVERIFY(control);
+    QLineEdit *edit = qobject_cast<QLineEdit *>(control);
+    if (!edit)
+        edit = qobject_cast<QComboBox *>(control)->lineEdit();
+    QVERIFY(!edit->text().isEmpty());
+    if (selected == QLatin1String("<date>"))
+        selected = edit->text();
     m_page->Command2->setEnabled(true);
     m_page->Command2->setFocus();
     edit->setCursorPosition(caret);
     // Tab into the box from the control before it.
-    QWidget *before = edit->previousInFocusChain();
+    QWidget *before = control->previousInFocusChain();
+    while (!before->isVisible() || !(before->focusPolicy() & Qt::TabFocus))
+        before = before->previousInFocusChain();
     before->setFocus();
+    QCoreApplication::processEvents(); // the control before may queue a keystroke of its own
     QTest::keyClick(before, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), edit);
+    QVERIFY(QApplication::focusWidget() == edit || QApplication::focusWidget() == control);
+    edit->setCursorPosition(caret);
+    edit->deselect();
     QCOMPARE(edit->selectedText(), QString()); // queued: nothing selected yet
+    KeyCounter keys;
+    edit->installEventFilter(&keys);
+    control->installEventFilter(&keys);
     QCoreApplication::processEvents();
+    if (qobject_cast<QComboBox *>(control)) {
+        QCOMPARE(keys.count, 0); // the combos are sent no keystroke
+        return;
+    }
+    QCOMPARE(keys.count, 1);
     QCOMPARE(edit->selectedText(), selected);
     // What is typed next replaces the selection.
     if (!selected.isEmpty() && caret == 0) {
@@ -277,6 +320,66 @@ void TestMaintenancePage::serviceTypeList()
     QVERIFY(m_page->Combo1->isEditable());
     QCOMPARE(m_page->DBCombo2->count(), 2);
     QCOMPARE(m_page->DBCombo2->itemText(0), QStringLiteral("Oil change"));
+}
+
+void TestMaintenancePage::typedServiceTypeIsStoredAsTyped()
+{
+    m_page->Command1->click();
+    type(m_page->Combo1, QStringLiteral("Sched"));
+    m_page->Command2->click();
+    QCOMPARE(m_sources->Data1.requireRecordset().value(QStringLiteral("service type")), Value(QStringLiteral("Sched")));
+}
+
+void TestMaintenancePage::pickedServiceIsStored()
+{
+    m_page->Command1->click();
+    m_page->DBCombo2->setFocus();
+    QTest::keyClick(m_page->DBCombo2, Qt::Key_Down); // the first service of the list
+    QTest::keyClick(m_page->DBCombo2, Qt::Key_Down); // the second
+    m_page->Command2->click();
+    QCOMPARE(m_messages->messages().size(), 0);
+    QCOMPARE(m_sources->Data1.requireRecordset().value(QStringLiteral("performed")), Value(QStringLiteral("Brakes")));
+}
+
+void TestMaintenancePage::addKeepsChangesToTheEntryShown()
+{
+    auto db = Database::open(file("van.gvl"));
+    db->execute(QStringLiteral("INSERT INTO auto3 (Mileage, description) VALUES (45000, 'first')"));
+    GV_TRY(m_sources->bindLogbook(file("van.gvl")));
+    QCOMPARE(m_page->Text3->text(), QStringLiteral("first"));
+    type(m_page->Text3, QStringLiteral("changed"));
+    m_page->Command1->click();
+    m_page->Command2->click();
+    Statement st = db->prepare(QStringLiteral("SELECT description FROM auto3 ORDER BY rowid"));
+    QVERIFY(st.step());
+    QCOMPARE(st.text(0), QStringLiteral("changed"));
+    QCOMPARE(m_messages->messages().size(), 0);
+}
+
+void TestMaintenancePage::gridWorkLeavesTheButtons()
+{
+    QAbstractItemModel *model = m_page->DBGrid1->model();
+    QVERIFY(model->setData(model->index(0, 0), QStringLiteral("46000"), Qt::EditRole));
+    QVERIFY(m_page->Command1->isEnabled());
+    QVERIFY(!m_page->Command2->isEnabled());
+    m_page->Command1->click();
+    QVERIFY(model->removeRows(0, 1));
+    QVERIFY(!m_page->Command1->isEnabled());
+    QVERIFY(m_page->Command2->isEnabled());
+}
+
+void TestMaintenancePage::saveWithNothingPendingSaysSo()
+{
+    GV_TRY(createLogbookFile(file("other.gvl")));
+    m_page->Command1->click();
+    GV_TRY(m_sources->bindLogbook(file("other.gvl"))); // the begun entry goes
+    type(m_page->Text1, QStringLiteral("45000"));         // typed with no entry to hold it
+    m_page->Command2->click();
+    QCOMPARE(m_messages->messages().size(), 1);
+    QVERIFY2(m_messages->lastMessage().text.contains(QLatin1String("Nothing was saved")),
+             qPrintable(m_messages->lastMessage().text));
+    QVERIFY(m_page->Command1->isEnabled());
+    QVERIFY(m_page->Text1->text().isEmpty()); // the boxes show what is really there
 }
 
 void TestMaintenancePage::entriesSurviveReopening()
