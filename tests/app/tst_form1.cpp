@@ -93,6 +93,9 @@ private slots:
     void controlsAtTheirPlaces_data();
     void controlsAtTheirPlaces();
     void keyboardOrder();
+    void keyboardOrderWithEntries();
+    void fuelBoxesSelectToEnd_data();
+    void fuelBoxesSelectToEnd();
     void loadRunsInOrder();
     void startUp_data();
     void startUp();
@@ -266,6 +269,69 @@ void TestForm1::keyboardOrder()
         visited << (w ? w->objectName() : QStringLiteral("?"));
     }
     QCOMPARE(visited, (QStringList{"Text5", "Text6", "Text7", "Text8", "Picture2", "DBGrid2", "Command3"}));
+}
+
+void TestForm1::keyboardOrderWithEntries()
+{
+    // Grids with rows take one stop each: Tab leaves a grid for the next control.
+    GV_TRY(logbook::createLogbookFile(file("a.gvl")));
+    addMaintenance(file("a.gvl"), 45000, QStringLiteral("2026-01-05"));
+    addMaintenance(file("a.gvl"), 46000, QStringLiteral("2026-02-05"));
+    Form1 *f = start([&](WatchingDialog &d) { d.answer(file("a.gvl")); });
+    f->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f));
+    auto name = [] {
+        QWidget *w = QApplication::focusWidget();
+        while (w && w->objectName().isEmpty())
+            w = w->parentWidget();
+        return w ? w->objectName() : QStringLiteral("?");
+    };
+    f->maintenance->Command1->setFocus();
+    QStringList forward;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        forward << name();
+    }
+    QCOMPARE(forward, (QStringList{"Picture1", "DBGrid1", "Text1", "Text2"}));
+    QCOMPARE(f->sources.Data1.recordset()->position(), 0); // passing through moved no row
+    QStringList backward;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        backward << name();
+    }
+    QCOMPARE(backward, (QStringList{"Text1", "DBGrid1", "Picture1", "Command1"}));
+}
+
+void TestForm1::fuelBoxesSelectToEnd_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<bool>("selects");
+    QTest::newRow("date: no select-to-end") << "Text5" << false;
+    QTest::newRow("mileage") << "Text6" << true;
+    QTest::newRow("gallons") << "Text7" << true;
+    QTest::newRow("cost per gallon") << "Text8" << true;
+}
+
+void TestForm1::fuelBoxesSelectToEnd()
+{
+    QFETCH(QString, box);
+    QFETCH(bool, selects);
+    GV_TRY(logbook::createLogbookFile(file("a.gvl")));
+    {
+        auto db = Database::open(file("a.gvl"));
+        db->execute(QStringLiteral("INSERT INTO Gas VALUES ('2026-01-05 00:00:00', 45000, 12, 34900, 0, 0)"));
+    }
+    Form1 *f = start([&](WatchingDialog &d) { d.answer(file("a.gvl")); });
+    f->SSTab1->setCurrentTab(1);
+    f->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f));
+    auto *edit = f->findChild<TextBox *>(box);
+    QVERIFY(edit && !edit->text().isEmpty());
+    edit->setCursorPosition(0);
+    edit->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(edit->selectedText(), QString());
+    QCoreApplication::processEvents();
+    QCOMPARE(edit->selectedText(), selects ? edit->text() : QString());
 }
 
 void TestForm1::loadRunsInOrder()
@@ -528,9 +594,14 @@ void TestForm1::exitEndsTheProgram()
 
     // Closing the window ends it the same way.
     Form1 *g = start([&](WatchingDialog &d) { d.answer(file("a.gvl")); });
+    g->maintenance->Command1->click();
+    QTest::keyClicks(g->maintenance->Text1, QStringLiteral("46000"));
     QTimer::singleShot(0, g, &QWidget::close);
     QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
     QCOMPARE(QCoreApplication::exec(), 0);
+    m_form.reset();
+    m_dialog.reset();
+    QCOMPARE(countRows(file("a.gvl"), QStringLiteral("auto3")), 0);
 }
 
 QTEST_MAIN(TestForm1)

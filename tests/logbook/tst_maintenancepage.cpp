@@ -7,11 +7,13 @@
 #include "runtime/controls/dbcombo.h"
 #include "runtime/controls/dbgrid.h"
 #include "runtime/controls/dbgridmodel.h"
+#include "runtime/controls/dbgridview.h"
 #include "runtime/controls/picturebox.h"
 #include "runtime/controls/textbox.h"
 #include "runtime/dialogs/scriptedmessagebox.h"
 #include "support/testsupport.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -70,6 +72,7 @@ private slots:
     void addKeepsChangesToTheEntryShown();
     void gridWorkLeavesTheButtons();
     void saveWithNothingPendingSaysSo();
+    void rowTypedInGridIsWrittenWhenTheFocusLeaves();
     void entriesSurviveReopening();
 
 private:
@@ -382,6 +385,22 @@ void TestMaintenancePage::saveWithNothingPendingSaysSo()
     QVERIFY(m_page->Text1->text().isEmpty()); // the boxes show what is really there
 }
 
+void TestMaintenancePage::rowTypedInGridIsWrittenWhenTheFocusLeaves()
+{
+    QAbstractItemView *view = m_page->DBGrid1->view();
+    const QModelIndex cell = view->model()->index(0, 0); // the new-row line of an empty logbook
+    view->setFocus();
+    view->setCurrentIndex(cell);
+    view->edit(cell);
+    auto *editor = qobject_cast<QLineEdit *>(view->indexWidget(cell));
+    QVERIFY(editor);
+    QTest::keyClicks(editor, QStringLiteral("47000"));
+    m_page->Text3->setFocus(); // on to another control of the window
+    QTRY_COMPARE(rowsIn(file("van.gvl")), 1);
+    QCOMPARE(m_messages->messages().size(), 0);
+    QVERIFY(m_page->Command1->isEnabled()); // the page's buttons are not touched
+}
+
 void TestMaintenancePage::entriesSurviveReopening()
 {
     m_page->Command1->click();
@@ -390,6 +409,7 @@ void TestMaintenancePage::entriesSurviveReopening()
     // One more typed into the grid's new-row line.
     QAbstractItemModel *model = m_page->DBGrid1->model();
     QVERIFY(model->setData(model->index(1, 0), QStringLiteral("46000"), Qt::EditRole));
+    GV_TRY(m_sources->Data1.reposition(0)); // leaving the new-row line writes it
     QCOMPARE(m_messages->messages().size(), 0);
 
     m_window.reset();

@@ -1,6 +1,7 @@
 #include "dbcombo.h"
 
 #include "fieldvalue.h"
+#include "pendingvaluenotice.h"
 
 #include <QLineEdit>
 
@@ -17,6 +18,10 @@ DBCombo::DBCombo(QWidget *parent) : QComboBox(parent)
         m_picked.reset();
     });
     connect(this, &QComboBox::activated, this, [this](int index) {
+        if (lineEdit()->isReadOnly()) {
+            showCurrent(); // nothing can be saved: the pick does not stay
+            return;
+        }
         m_modified = true;
         m_picked = itemData(index).toString();
     });
@@ -56,13 +61,17 @@ void DBCombo::setDataSource(DataSource *source)
 {
     if (m_source == source)
         return;
-    if (m_source)
+    if (m_source) {
         m_source->removeBinding(this);
+        disconnect(PendingValueNotice::of(m_source), nullptr, this, nullptr);
+    }
     m_source = source;
-    if (source)
+    if (source) {
+        connect(PendingValueNotice::of(source), &PendingValueNotice::changed, this, &DBCombo::onPendingValueChanged);
         source->addBinding(this);
-    else
+    } else {
         showCurrent();
+    }
 }
 
 void DBCombo::setDataField(const QString &field)
@@ -78,19 +87,27 @@ void DBCombo::refill()
     {
         const QSignalBlocker quiet(this);
         clear();
-        const Recordset *rs = m_rowSource ? m_rowSource->recordset() : nullptr;
+        m_listIncomplete = false;
+        Recordset *rs = m_rowSource ? m_rowSource->recordset() : nullptr;
         const int list = rs ? rs->fieldIndex(m_listField) : -1;
-        if (list >= 0) {
-            const int bound = m_boundColumn.isEmpty() ? list : rs->fieldIndex(m_boundColumn);
-            for (int row = 0; row < rs->recordCount(); ++row) {
-                if (rs->isDeletedAt(row))
-                    continue;
-                const std::vector<Value> values = rs->rowAt(row);
-                const QString text = displayText(values[static_cast<size_t>(list)], QLocale());
-                const QString boundText =
-                    bound >= 0 ? displayText(values[static_cast<size_t>(bound)], QLocale()) : QString();
-                addItem(text, boundText);
+        int row = 0;
+        try {
+            if (list >= 0) {
+                const int bound = m_boundColumn.isEmpty() ? list : rs->fieldIndex(m_boundColumn);
+                for (; row < rs->recordCount(); ++row) {
+                    if (rs->isDeletedAt(row))
+                        continue;
+                    const std::vector<Value> values = rs->rowAt(row);
+                    const QString text = displayText(values[static_cast<size_t>(list)], QLocale());
+                    const QString boundText =
+                        bound >= 0 ? displayText(values[static_cast<size_t>(bound)], QLocale()) : QString();
+                    addItem(text, boundText);
+                }
             }
+        } catch (const RuntimeError &) {
+            // The rows read so far are listed; the list is read again when it is next dropped down.
+            rs->forgetRow(row);
+            m_listIncomplete = true;
         }
         setCurrentIndex(-1);
     }
@@ -107,6 +124,8 @@ void DBCombo::showCurrent()
 {
     m_modified = false;
     m_picked.reset();
+    // Shown anew on every move and whenever the data source takes another record set.
+    lineEdit()->setReadOnly(isReadOnlySource(m_source));
     const QString text = displayText(currentFieldValue(m_source, m_field), QLocale());
     // The item bound to this value shows its list text.
     const int item = text.isEmpty() ? -1 : findData(text, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
@@ -114,6 +133,19 @@ void DBCombo::showCurrent()
     setCurrentIndex(item);
     setEditText(item >= 0 ? itemText(item) : text);
     lineEdit()->setCursorPosition(0);
+}
+
+void DBCombo::showPopup()
+{
+    if (m_listIncomplete)
+        refill();
+    QComboBox::showPopup();
+}
+
+void DBCombo::onPendingValueChanged(int field)
+{
+    if (!m_modified && isSameField(m_source, m_field, field))
+        showCurrent();
 }
 
 void DBCombo::focusForCorrection()

@@ -14,7 +14,10 @@ namespace garvelo {
 // `ListField`. Its text part is bound like a text box to `DataField` of its own `DataSource`:
 // picking an item hands that row's `BoundColumn` to the field, and text typed is written as
 // typed (a text longer than the field holds is refused). The list is filled when the row
-// source's record set is replaced, and by refill().
+// source's record set is replaced, and by refill(); a list that could not be read whole
+// (another program held the file) is read again when it is next dropped down. While its own
+// record set is on a file that cannot be written, the text part is read-only and a pick from
+// the list is put back.
 class DBCombo : public QComboBox, public FieldBinding
 {
     Q_OBJECT
@@ -45,13 +48,18 @@ public:
     void showCurrent() override;
     void focusForCorrection() override;
 
+    void showPopup() override;
+
 private:
+    void onPendingValueChanged(int field);
+
     QPointer<DataSource> m_rowSource;
     QPointer<DataSource> m_source;
     QString m_listField;
     QString m_boundColumn;
     QString m_field;
     bool m_modified = false;
+    bool m_listIncomplete = false;
     std::optional<QString> m_picked; // the bound column of the item picked, until text is typed
 };
 

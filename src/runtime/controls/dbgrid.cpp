@@ -1,5 +1,6 @@
 #include "dbgrid.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 
 #include "dbgriddelegate.h"
@@ -65,6 +66,20 @@ DBGrid::DBGrid(QWidget *parent)
     setBorderStyle(BorderStyle::FixedSingle);
     setScrollBars(ScrollBars::Automatic);
     fitRowsToFont();
+
+    // A new row typed here is written when the focus leaves the grid for another control,
+    // so that it is never left pending unseen (a refusal is reported and the row kept). The
+    // grid's own cell editors are not leaving, nor is another window taking the focus.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        const bool wasHere = old && (old == this || isAncestorOf(old));
+        const bool isHere = now && (now == this || isAncestorOf(now));
+        if (!wasHere || isHere || !now || now->window() != window() || !m_model->hasNewRowTypedHere())
+            return;
+        QMetaObject::invokeMethod(this, [this] {
+            if (m_model->hasNewRowTypedHere())
+                m_model->saveNewRow();
+        }, Qt::QueuedConnection);
+    });
 }
 
 void DBGrid::fitRowsToFont()
@@ -273,6 +288,7 @@ QFont DBGrid::headFont() const
 
 bool DBGrid::eventFilter(QObject *watched, QEvent *event)
 {
+
     if (event->type() == QEvent::MouseButtonRelease) {
         auto *w = static_cast<QWidget *>(watched);
         const auto *me = static_cast<QMouseEvent *>(event);

@@ -1,6 +1,11 @@
 #include "dbgridmodel.h"
 
+#include "pendingvaluenotice.h"
+
 #include <QLocale>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace garvelo {
 
@@ -9,6 +14,10 @@ namespace {
 const QString kCurrentMark = QStringLiteral("\u25B6"); // the current row
 const QString kEditingMark = QStringLiteral("\u270E"); // the current row, changed and not yet saved
 const QString kNewRowMark = QStringLiteral("*");       // the line for a new row
+
+// How long rows that could not be read (another program holds the file) wait before they are
+// asked for again.
+constexpr int kRetryUnreadMs = 1000;
 
 Qt::Alignment alignmentOf(ColumnAlignment a)
 {
@@ -25,7 +34,12 @@ Qt::Alignment alignmentOf(ColumnAlignment a)
 
 } // namespace
 
-DBGridModel::DBGridModel(QObject *parent) : QAbstractTableModel(parent) {}
+DBGridModel::DBGridModel(QObject *parent) : QAbstractTableModel(parent), m_retry(new QTimer(this))
+{
+    m_retry->setSingleShot(true);
+    m_retry->setInterval(kRetryUnreadMs);
+    connect(m_retry, &QTimer::timeout, this, &DBGridModel::retryUnreadRows);
+}
 
 DBGridModel::~DBGridModel() = default;
 
@@ -61,17 +75,17 @@ void DBGridModel::setAllowAddNew(bool allow)
 {
     if (allow == m_allowAddNew)
         return;
-    if (!recordset()) {
+    const bool lineShown = newRowLine() >= 0;
+    const bool lineWanted = allow && isWritable();
+    if (lineShown == lineWanted) {
         m_allowAddNew = allow;
-        return;
-    }
-    if (allow) {
+    } else if (lineWanted) {
         beginInsertRows(QModelIndex(), m_rows, m_rows);
-        m_allowAddNew = true;
+        m_allowAddNew = allow;
         endInsertRows();
     } else {
         beginRemoveRows(QModelIndex(), m_rows, m_rows);
-        m_allowAddNew = false;
+        m_allowAddNew = allow;
         endRemoveRows();
     }
 }
@@ -86,9 +100,15 @@ Recordset *DBGridModel::recordset() const
     return m_source ? m_source->recordset() : nullptr;
 }
 
+bool DBGridModel::isWritable() const
+{
+    const Recordset *rs = recordset();
+    return rs && rs->database() && !rs->database()->isReadOnly();
+}
+
 int DBGridModel::newRowLine() const
 {
-    return m_allowAddNew && recordset() ? m_rows : -1;
+    return m_allowAddNew && isWritable() ? m_rows : -1;
 }
 
 int DBGridModel::currentRecordRow() const
@@ -135,6 +155,56 @@ Value DBGridModel::valueAt(int row, int field) const
     return static_cast<size_t>(field) < values.size() ? values[static_cast<size_t>(field)] : Value();
 }
 
+std::optional<Value> DBGridModel::shownValue(int row, int field) const
+{
+    if (m_readsHeld && field >= 0 && !isPendingRow(row) && row < m_rows) {
+        noteUnreadRow(row);
+        return std::nullopt;
+    }
+    try {
+        return valueAt(row, field);
+    } catch (const RuntimeError &) {
+        // Another program holds the file past the busy timeout, or it cannot be read at all.
+        // Nothing of this row is kept, and no other row is read until the retry.
+        if (Recordset *rs = recordset())
+            rs->forgetRow(row);
+        m_readsHeld = true;
+        noteUnreadRow(row);
+        return std::nullopt;
+    }
+}
+
+void DBGridModel::noteUnreadRow(int row) const
+{
+    m_unreadFirst = m_unreadFirst < 0 ? row : std::min(m_unreadFirst, row);
+    m_unreadLast = std::max(m_unreadLast, row);
+    if (!m_retry->isActive())
+        m_retry->start();
+}
+
+void DBGridModel::retryUnreadRows()
+{
+    m_readsHeld = false;
+    const int first = m_unreadFirst;
+    const int last = std::min(m_unreadLast, rowCount() - 1);
+    m_unreadFirst = m_unreadLast = -1;
+    if (first >= 0 && first <= last && columnCount() > 0)
+        emit dataChanged(index(first, 0), index(last, columnCount() - 1));
+}
+
+bool DBGridModel::isReadable(const QModelIndex &cell) const
+{
+    if (!cell.isValid() || cell == m_refusedCell)
+        return cell.isValid();
+    return shownValue(cell.row(), fieldOf(cell.column())).has_value();
+}
+
+void DBGridModel::announcePending(int field)
+{
+    if (m_source)
+        PendingValueNotice::of(m_source)->announce(field);
+}
+
 void DBGridModel::resolveFields()
 {
     m_fields.clear();
@@ -161,10 +231,12 @@ QVariant DBGridModel::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole:
+    case Qt::EditRole: {
         if (index == m_refusedCell)
             return m_refusedText;
-        return displayText(valueAt(index.row(), fieldOf(index.column())), QLocale());
+        const std::optional<Value> value = shownValue(index.row(), fieldOf(index.column()));
+        return value ? QVariant(displayText(*value, QLocale())) : QVariant();
+    }
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(alignmentOf(m_columns[static_cast<size_t>(index.column())].alignment));
     default:
@@ -199,7 +271,7 @@ Qt::ItemFlags DBGridModel::flags(const QModelIndex &index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (fieldOf(index.column()) < 0)
+    if (fieldOf(index.column()) < 0 || !isWritable())
         return f;
     if (index.row() == newRowLine() ? m_allowAddNew : m_allowUpdate)
         f |= Qt::ItemIsEditable;
@@ -213,6 +285,15 @@ bool DBGridModel::setData(const QModelIndex &index, const QVariant &value, int r
     Recordset *rs = recordset();
     const int field = fieldOf(index.column());
     const QString text = value.toString();
+    try {
+        // The cell's own text handed back is no change, whether or not it reads back as the
+        // same value (a date shown in a locale's short form, text of spaces alone).
+        if (index != m_refusedCell && text == displayText(valueAt(index.row(), field), QLocale()))
+            return true;
+    } catch (const RuntimeError &e) {
+        refuse(e, index);
+        return false;
+    }
     Value typed;
     try {
         typed = parseUserText(rs->fields()[static_cast<size_t>(field)], text, QLocale());
@@ -240,21 +321,31 @@ void DBGridModel::writeCell(int row, int field, const Value &typed)
 {
     Recordset &rs = m_source->requireRecordset();
     const bool pending = isPendingRow(row);
+    if (row == newRowLine()) {
+        // A new row waits in the pending buffer until the user leaves its line, so that its
+        // fields can be typed in any order; an empty cell starts no row.
+        if (valueAt(row, field) == typed)
+            return;
+        if (!pending) {
+            m_source->saveIfChanged();
+            rs.addNew();
+        }
+        rs.setValue(field, typed);
+        m_newRowTypedHere = true;
+        rowDataChanged(row);
+        announcePending(field);
+        return;
+    }
     // Nothing changed, nothing to write; a changed pending row is tried again.
     if (valueAt(row, field) == typed && !(pending && rs.isDirty()))
         return;
-    if (!pending) {
-        if (row == newRowLine()) {
-            m_source->saveIfChanged();
-            rs.addNew();
-        } else {
-            m_source->reposition(row);
-        }
-    }
+    if (!pending)
+        m_source->reposition(row);
     if (rs.editMode() == Recordset::EditMode::None)
         rs.edit();
     rs.setValue(field, typed);
     rowDataChanged(currentRecordRow());
+    announcePending(field);
     rs.update();
 }
 
@@ -275,8 +366,10 @@ void DBGridModel::refuse(const RuntimeError &error, const QModelIndex &cell)
     Recordset *rs = recordset();
     if (rs && error.number() == Err::RecordDeleted) {
         // Nothing left to correct: the row is gone from the table.
-        if (rs->editMode() == Recordset::EditMode::Edit)
+        if (rs->editMode() == Recordset::EditMode::Edit) {
             rs->cancelUpdate();
+            announcePending(-1);
+        }
         if (cell.isValid() && cell.row() < m_rows)
             rs->forgetRow(cell.row());
     }
@@ -337,6 +430,25 @@ bool DBGridModel::makeCurrent(int row)
     return true;
 }
 
+bool DBGridModel::saveNewRow()
+{
+    const Recordset *rs = recordset();
+    if (!rs || rs->editMode() != Recordset::EditMode::AddNew || newRowLine() < 0)
+        return true;
+    if (m_refusedCell.isValid()) {
+        m_faultCell = m_refusedCell;
+        return false;
+    }
+    try {
+        m_source->saveIfChanged();
+    } catch (const RuntimeError &e) {
+        refuse(e, faultOfPendingRow(QModelIndex()));
+        return false;
+    }
+    m_faultCell = QPersistentModelIndex();
+    return true;
+}
+
 bool DBGridModel::cancelPending()
 {
     Recordset *rs = recordset();
@@ -344,6 +456,7 @@ bool DBGridModel::cancelPending()
     clearRefusedText();
     if (rs && rs->editMode() != Recordset::EditMode::None) {
         rs->cancelUpdate();
+        announcePending(-1);
         dropped = true;
     }
     m_faultCell = QPersistentModelIndex();
@@ -353,7 +466,7 @@ bool DBGridModel::cancelPending()
 bool DBGridModel::removeRows(int row, int count, const QModelIndex &parent)
 {
     Recordset *rs = recordset();
-    if (parent.isValid() || !m_allowDelete || !rs || count < 1 || row < 0 || row + count > m_rows)
+    if (parent.isValid() || !canDelete() || count < 1 || row < 0 || row + count > m_rows)
         return false;
     // Deleting is the user's explicit word: text typed that did not convert goes with it.
     clearRefusedText();
@@ -382,6 +495,9 @@ void DBGridModel::onRecordsetReplaced()
     m_faultCell = QPersistentModelIndex();
     m_refusedCell = QPersistentModelIndex();
     m_refusedText.clear();
+    m_retry->stop();
+    m_readsHeld = false;
+    m_unreadFirst = m_unreadLast = -1;
     endResetModel();
 }
 
@@ -406,6 +522,8 @@ void DBGridModel::onEditModeChanged()
 {
     // The pending values shown in the current row or the new-row line come or go.
     const Recordset *rs = recordset();
+    if (!rs || rs->editMode() != Recordset::EditMode::AddNew)
+        m_newRowTypedHere = false;
     if (!rs)
         return;
     rowDataChanged(rs->hasCurrentRow() ? rs->position() : -1);

@@ -8,7 +8,10 @@
 #include <QPersistentModelIndex>
 #include <QPointer>
 
+#include <optional>
 #include <vector>
+
+class QTimer;
 
 namespace garvelo {
 
@@ -17,11 +20,17 @@ namespace garvelo {
 // end in which a new row is typed. While a row is pending in the record set (an Edit, or an
 // AddNew shown in the new-row line) the grid shows the pending values.
 //
-// Every change goes through the data source, so bound boxes follow it. A refusal is never
-// shown from here: it is signalled by errorOccurred(), the record set keeps the pending row,
-// and faultCell() names the cell to correct. Text that does not convert never reaches the
-// record set: the cell keeps showing it, and the grid does not leave its row, until it is
-// corrected or reverted.
+// Every change goes through the data source, so bound boxes follow it. A cell typed in an
+// existing row is written at once; a cell typed in the new-row line only fills the pending new
+// row, which is written when the user leaves that line for another row (the data source saves
+// a changed pending row before it moves). A refusal is never shown from here: it is signalled
+// by errorOccurred(), the record set keeps the pending row, and faultCell() names the cell to
+// correct. Text that does not convert never reaches the record set: the cell keeps showing it,
+// and the grid does not leave its row, until it is corrected or reverted.
+//
+// On a file that cannot be written the grid offers no new-row line and takes no changes or
+// deletes. A row that cannot be read just now (another program holds the file) shows empty
+// and is asked for again a little later; nothing read while painting ever raises.
 class DBGridModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -43,7 +52,13 @@ public:
     void setAllowDelete(bool allow) { m_allowDelete = allow; }
     bool allowDelete() const { return m_allowDelete; }
 
-    // The line for a new row, or -1 when adds are not allowed or there is no record set.
+    // False when there is no record set, or it is on a file that cannot be written.
+    bool isWritable() const;
+    // Deletes are allowed and the file can be written.
+    bool canDelete() const { return m_allowDelete && isWritable(); }
+
+    // The line for a new row, or -1 when adds are not allowed, there is no record set or its
+    // file cannot be written.
     int newRowLine() const;
     // The row the record selector marks as current (the new-row line while a new row is
     // pending), or -1.
@@ -52,6 +67,12 @@ public:
     // Makes `row` the data source's current row as the user picks it; the new-row line moves
     // nothing but saves a changed row pending elsewhere. False when refused (signalled).
     bool makeCurrent(int row);
+    // Writes the new row pending in the new-row line, as leaving the line does; false when
+    // refused (signalled). Nothing to write is no refusal.
+    bool saveNewRow();
+    // True while the new row pending in the new-row line holds a value typed in this grid
+    // (not one begun elsewhere, as by a page's Add).
+    bool hasNewRowTypedHere() const { return m_newRowTypedHere; }
     // Drops the pending Edit or AddNew of the data source and any refused text; false when
     // there was none.
     bool cancelPending();
@@ -61,14 +82,19 @@ public:
     QModelIndex refusedCell() const { return m_refusedCell; }
     // The cell the last refusal asks to correct; invalid after a success.
     QModelIndex faultCell() const { return m_faultCell; }
+    // False when the cell's row cannot be read just now (it then shows empty, and must not be
+    // edited as if it were).
+    bool isReadable(const QModelIndex &cell) const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
-    // Takes the text typed into a cell: the new-row line adds a row (AddNew, value, Update),
-    // any other row is changed (made current, Edit, value, Update).
+    // Takes the text typed into a cell. The text the cell shows, committed unchanged, changes
+    // nothing. The new-row line fills the pending new row (AddNew, value; written when the
+    // user leaves the line); any other row is changed at once (made current, Edit, value,
+    // Update).
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     // Deletes rows one by one through the data source, when deletes are allowed.
     bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
@@ -84,6 +110,11 @@ private:
     int fieldOf(int column) const;
     bool isPendingRow(int row) const;
     Value valueAt(int row, int field) const;
+    // valueAt() for showing: nothing when the row cannot be read now.
+    std::optional<Value> shownValue(int row, int field) const;
+    void noteUnreadRow(int row) const;
+    void retryUnreadRows();
+    void announcePending(int field);
     void resolveFields();
     QModelIndex faultOfPendingRow(const QModelIndex &otherwise) const;
     void refuse(const RuntimeError &error, const QModelIndex &cell);
@@ -108,7 +139,14 @@ private:
     bool m_allowDelete = false;
     QPersistentModelIndex m_faultCell;
     QPersistentModelIndex m_refusedCell;
+    bool m_newRowTypedHere = false;
     QString m_refusedText;
+    // Rows that could not be read: none is read again until the retry, so that one paint waits
+    // at most once on a file another program holds.
+    QTimer *m_retry;
+    mutable bool m_readsHeld = false;
+    mutable int m_unreadFirst = -1;
+    mutable int m_unreadLast = -1;
 };
 
 } // namespace garvelo

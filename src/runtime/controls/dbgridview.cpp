@@ -78,7 +78,9 @@ DBGridView::DBGridView(DBGridModel *model, QWidget *parent) : QTableView(parent)
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
                     | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-    setTabKeyNavigation(true);
+    // Tab leaves the grid for the next control of the window; inside an open cell editor it
+    // still moves along the row.
+    setTabKeyNavigation(false);
     setWordWrap(false);
     connect(model, &DBGridModel::currentRecordChanged, this, &DBGridView::followCurrentRecord);
     connect(model, &DBGridModel::errorOccurred, this, [this] {
@@ -103,6 +105,10 @@ void DBGridView::followCurrentRecord(int row)
 
 bool DBGridView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
 {
+    // A cell whose row cannot be read just now shows empty; an editor opened on it and left
+    // as it is would clear the field.
+    if (index.isValid() && (m_model->flags(index) & Qt::ItemIsEditable) && !m_model->isReadable(index))
+        return false;
     const bool editing = QTableView::edit(index, trigger, event);
     if (editing && state() == QAbstractItemView::EditingState)
         m_editing = index;
@@ -150,6 +156,20 @@ void DBGridView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint
             edit(moveTo);
         return;
     }
+    const QModelIndex edited = m_editing;
+    if (hint == QAbstractItemDelegate::EditNextItem && edited.isValid() && edited.row() == m_model->newRowLine()
+        && edited.column() == m_model->columnCount() - 1) {
+        // Tab past the last cell of the new-row line writes the row there and goes on to the
+        // fresh line that follows it (or to the cell a refusal names), not round to the top.
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        const QModelIndex next =
+            m_model->saveNewRow() ? m_model->index(m_model->newRowLine(), 0) : QModelIndex(m_model->faultCell());
+        if (next.isValid()) {
+            setCurrentIndex(next);
+            edit(next);
+        }
+        return;
+    }
     QTableView::closeEditor(editor, hint);
 }
 
@@ -157,7 +177,7 @@ void DBGridView::keyPressEvent(QKeyEvent *event)
 {
     m_gate->unblock();
     if (state() != QAbstractItemView::EditingState) {
-        if (event->key() == Qt::Key_Delete && m_model->allowDelete()) {
+        if (event->key() == Qt::Key_Delete && m_model->canDelete()) {
             deleteSelectedRows();
             event->accept();
             return;

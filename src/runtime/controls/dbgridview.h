@@ -13,7 +13,9 @@ class RowGate;
 // cell in another row makes that row the data source's current row, and the current cell
 // follows the data source when it moves. A value the grid refuses after Enter or Tab stays in
 // its editor for correction; Escape in the editor reverts the cell, Escape outside it drops
-// the row's pending change. Delete removes the selected rows when the grid allows it.
+// the row's pending change (a new row being typed included). Delete removes the selected rows
+// when the grid allows it. Tab moves the focus on to the next control of the window; in an
+// open cell editor it moves to the next cell.
 class DBGridView : public QTableView
 {
     Q_OBJECT

@@ -17,8 +17,22 @@ Value currentFieldValue(const DataSource *source, const QString &field)
     try {
         return rs->value(index);
     } catch (const RuntimeError &) {
-        return {}; // the current row has been deleted meanwhile
+        return {}; // the current row has been deleted meanwhile, or cannot be read now
     }
+}
+
+bool isReadOnlySource(const DataSource *source)
+{
+    const Recordset *rs = source ? source->recordset() : nullptr;
+    return rs && rs->database() && rs->database()->isReadOnly();
+}
+
+bool isSameField(const DataSource *source, const QString &name, int field)
+{
+    if (field < 0)
+        return true;
+    const Recordset *rs = source ? source->recordset() : nullptr;
+    return rs && rs->fieldIndex(name) == field;
 }
 
 } // namespace garvelo

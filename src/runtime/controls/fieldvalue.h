@@ -9,8 +9,17 @@ namespace garvelo {
 class DataSource;
 
 // What a bound control shows for `field`: the value in the data source's pending row or
-// current row, Null when there is no record set, no such field, no current row, or the row
-// has gone from the table.
+// current row, Null when there is no record set, no such field, no current row, the row
+// has gone from the table, or the row cannot be read just now (another program holds the
+// file); it is read anew the next time it is shown.
 Value currentFieldValue(const DataSource *source, const QString &field);
+
+// True when the data source's record set is on a file that cannot be written: its bound
+// controls then take no typing, since nothing typed could ever be saved.
+bool isReadOnlySource(const DataSource *source);
+
+// True when `field` (a field number of the source's record set, or -1 for any field) is the
+// field named `name`.
+bool isSameField(const DataSource *source, const QString &name, int field);
 
 } // namespace garvelo

@@ -1,6 +1,7 @@
 #include "textboxbinding.h"
 
 #include "fieldvalue.h"
+#include "pendingvaluenotice.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -16,7 +17,12 @@ TextBoxBinding::TextBoxBinding(QComboBox *combo) : QObject(combo), m_box(combo->
 {
     Q_ASSERT(m_box); // an editable combo box has a text part
     connect(m_box, &QLineEdit::textEdited, this, [this] { m_modified = true; });
-    connect(combo, &QComboBox::activated, this, [this] { m_modified = true; });
+    connect(combo, &QComboBox::activated, this, [this] {
+        if (m_box && m_box->isReadOnly())
+            showCurrent(); // nothing can be saved: the pick does not stay
+        else
+            m_modified = true;
+    });
 }
 
 TextBoxBinding::~TextBoxBinding()
@@ -29,13 +35,18 @@ void TextBoxBinding::setDataSource(DataSource *source)
 {
     if (m_source == source)
         return;
-    if (m_source)
+    if (m_source) {
         m_source->removeBinding(this);
+        disconnect(PendingValueNotice::of(m_source), nullptr, this, nullptr);
+    }
     m_source = source;
-    if (source)
+    if (source) {
+        connect(PendingValueNotice::of(source), &PendingValueNotice::changed, this,
+                &TextBoxBinding::onPendingValueChanged);
         source->addBinding(this); // shows the current row
-    else
+    } else {
         showCurrent();
+    }
 }
 
 void TextBoxBinding::setDataField(const QString &field)
@@ -54,6 +65,8 @@ void TextBoxBinding::showCurrent()
     m_modified = false;
     if (!m_box)
         return;
+    // Shown anew on every move and whenever the data source takes another record set.
+    m_box->setReadOnly(isReadOnlySource(m_source));
     const QString text = displayText(currentFieldValue(m_source, m_field), QLocale());
     if (m_combo) {
         m_combo->setCurrentIndex(m_combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
@@ -64,6 +77,12 @@ void TextBoxBinding::showCurrent()
     // A loaded value leaves the insertion point at the start of the text, as a text box's does
     // when its text is set, so that Shift+End on focus selects all of it.
     m_box->setCursorPosition(0);
+}
+
+void TextBoxBinding::onPendingValueChanged(int field)
+{
+    if (!m_modified && isSameField(m_source, m_field, field))
+        showCurrent();
 }
 
 void TextBoxBinding::focusForCorrection()

@@ -13,7 +13,9 @@ namespace garvelo {
 // it shows the field of the current row in its default text, shows it anew whenever the
 // current row changes, and hands what the user typed to the record set's next Update. Text
 // that does not convert to the field's type is refused with the engine's error, and stays in
-// the box for correction. The binding belongs to its box.
+// the box for correction. While the record set is on a file that cannot be written the box
+// is read-only (and a pick from a combo's list is put back), since nothing typed could ever be
+// saved. The binding belongs to its box.
 class TextBoxBinding : public QObject, public FieldBinding
 {
     Q_OBJECT
@@ -39,6 +41,8 @@ public:
     void focusForCorrection() override;
 
 private:
+    void onPendingValueChanged(int field);
+
     QPointer<QLineEdit> m_box;
     QPointer<QComboBox> m_combo;
     QPointer<DataSource> m_source;

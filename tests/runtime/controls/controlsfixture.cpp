@@ -1,6 +1,9 @@
 #include "controlsfixture.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QStandardPaths>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -139,6 +142,49 @@ int FetchProbe::trace(unsigned type, void *self, void *statement, void *)
     if (text.startsWith("SELECT ") && text.endsWith("WHERE _rowid_ = ?1"))
         ++static_cast<FetchProbe *>(self)->m_rows;
     return 0;
+}
+
+bool FileHolder::shellAvailable()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty();
+}
+
+FileHolder::FileHolder(const QString &path)
+{
+    m_shell.start(QStringLiteral("sqlite3"), {path});
+    if (!m_shell.waitForStarted())
+        return;
+    // A write inside an exclusive transaction: no other connection can read until it ends.
+    m_shell.write("BEGIN EXCLUSIVE;\nINSERT INTO \"svc performed\" (performed) VALUES ('held');\n");
+    m_shell.waitForBytesWritten();
+    const QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired()) {
+        try {
+            Database::open(path, std::chrono::milliseconds(0));
+        } catch (const RuntimeError &e) {
+            m_holding = e.number() == Err::CannotOpenOrLocked;
+            if (m_holding)
+                return;
+        }
+        QThread::msleep(20);
+    }
+}
+
+FileHolder::~FileHolder()
+{
+    release();
+}
+
+void FileHolder::release()
+{
+    if (m_shell.state() == QProcess::NotRunning)
+        return;
+    m_shell.write("ROLLBACK;\n.quit\n");
+    m_shell.closeWriteChannel();
+    if (!m_shell.waitForFinished(5000))
+        m_shell.kill();
+    m_shell.waitForFinished(1000);
+    m_holding = false;
 }
 
 } // namespace garvelo::test

@@ -3,6 +3,7 @@
 #include "runtime/controls/dbgridtypes.h"
 #include "runtime/engine/database.h"
 
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -50,6 +51,28 @@ private:
 
     const Database &m_db;
     int m_rows = 0;
+};
+
+// Another program holding a database file: the sqlite3 shell inside an exclusive transaction,
+// so that every read of the file waits and then fails as busy, until release().
+class FileHolder
+{
+public:
+    // Starts the shell on `path` and waits until it holds the file; isHolding() tells.
+    explicit FileHolder(const QString &path);
+    ~FileHolder();
+    FileHolder(const FileHolder &) = delete;
+    FileHolder &operator=(const FileHolder &) = delete;
+
+    // False when the shell is not installed.
+    static bool shellAvailable();
+    bool isHolding() const { return m_holding; }
+    // Rolls the transaction back and ends the shell.
+    void release();
+
+private:
+    QProcess m_shell;
+    bool m_holding = false;
 };
 
 } // namespace garvelo::test

@@ -12,11 +12,13 @@
 #include "support/testsupport.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <memory>
 
 using namespace garvelo;
@@ -99,8 +101,11 @@ private slots:
     void cleanup();
     void entryRowAndGridShowTheSameRow();
     void addAndSaveThroughTheEntryRow();
+    void cellTypedInGridGoesIntoThePagesSave();
     void refusedBoxKeepsGridOnTheRow();
     void gridChangesReachTheBoxes();
+    void fileHeldByAnotherProgramEndsNothing();
+    void readOnlyLogbookTakesNoTyping();
 
 private:
     QStringList entryRow() const;
@@ -215,6 +220,33 @@ void TestControlsDemo::addAndSaveThroughTheEntryRow()
     QCOMPARE(grid()->model()->data(grid()->model()->index(2, Amount)).toString(), QStringLiteral("25"));
 }
 
+void TestControlsDemo::cellTypedInGridGoesIntoThePagesSave()
+{
+    // After the page's Add the grid's new-row line is the row being added: a cell typed there
+    // waits in it with what the boxes hold, and the page's Save writes them together.
+    GV_TRY(rs().addNew());
+    const QModelIndex mileage = grid()->model()->index(2, Mileage);
+    QCOMPARE(grid()->currentIndex().row(), 2);
+    grid()->setCurrentIndex(mileage);
+    grid()->setFocus();
+    grid()->edit(mileage);
+    auto *editor = qobject_cast<QLineEdit *>(grid()->indexWidget(mileage));
+    QVERIFY(editor);
+    QTest::keyClicks(editor, QStringLiteral("43200"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(!grid()->indexWidget(mileage));
+    QCOMPARE(m_form->Text1->text(), QStringLiteral("43200"));
+    QCOMPARE(rs().recordCount(), 2);
+
+    type(m_form->Text3, QStringLiteral("Rotate"));
+    GV_TRY(rs().update()); // the page's Save
+    QCOMPARE(query(m_path, QStringLiteral("SELECT Mileage, description FROM auto3 ORDER BY rowid")),
+             QStringList({"41000|Oil", "42500|Pads", "43200|Rotate"}));
+    QCOMPARE(entryRow().at(Mileage), QStringLiteral("43200"));
+    QCOMPARE(grid()->model()->rowCount(), 4);
+    QCOMPARE(grid()->currentIndex().row(), 2);
+}
+
 void TestControlsDemo::refusedBoxKeepsGridOnTheRow()
 {
     QSignalSpy errors(m_form->DBGrid1, &DBGrid::errorOccurred);
@@ -274,6 +306,105 @@ void TestControlsDemo::gridChangesReachTheBoxes()
     QCOMPARE(entryRow().at(Mileage), QStringLiteral("42500"));
     QCOMPARE(query(m_path, QStringLiteral("SELECT description FROM auto3 ORDER BY rowid")),
              QStringList({"Pads", "Wipers"}));
+}
+
+void TestControlsDemo::fileHeldByAnotherProgramEndsNothing()
+{
+    if (!FileHolder::shellAvailable())
+        QSKIP("the sqlite3 shell is not installed");
+    // The entries and a list of services, both in the logbook, on a connection that waits
+    // 200 ms for a busy file; their rows not read yet.
+    GV_TRY(runSql(m_path,
+                  QStringLiteral("INSERT INTO \"svc performed\" VALUES ('Oil and filter change'), ('Brake pads')")));
+    DataSource::Staged entries;
+    DataSource::Staged services;
+    std::shared_ptr<Database> db;
+    GV_TRY(db = Database::open(m_path, std::chrono::milliseconds(200)));
+    GV_TRY(entries.recordset = std::make_unique<Recordset>(db, QStringLiteral("auto3"), RecordsetType::Dynaset));
+    GV_TRY(services.recordset = std::make_unique<Recordset>(db, QStringLiteral("svc performed"), RecordsetType::Table));
+    entries.databaseName = services.databaseName = m_path;
+
+    FileHolder holder(m_path);
+    QVERIFY(holder.isHolding());
+    QSignalSpy errors(m_form->DBGrid1, &DBGrid::errorOccurred);
+    // Filling the list, showing the row in the boxes and painting the grid each read rows.
+    GV_TRY(m_data3->adopt(std::move(services)));
+    GV_TRY(m_data1->adopt(std::move(entries)));
+    m_form->grab();
+    QAbstractItemModel *model = grid()->model();
+    QCOMPARE(model->data(model->index(0, Mileage)), QVariant());
+    QCOMPARE(m_form->Text1->text(), QString());
+    QVERIFY(m_form->DBCombo2->count() < 2);
+    // An unread cell opens no editor (left as it is, an empty one would clear the field).
+    grid()->setFocus();
+    QTest::ignoreMessage(QtWarningMsg, "edit: editing failed");
+    grid()->edit(model->index(0, Description));
+    QVERIFY(!grid()->indexWidget(model->index(0, Description)));
+    QCOMPARE(errors.size(), 0);
+
+    // Once the file is free the grid reads its rows again by itself; the list when dropped down.
+    holder.release();
+    QTRY_COMPARE(model->data(model->index(0, Mileage)).toString(), QStringLiteral("41000"));
+    QCOMPARE(model->data(model->index(1, Description)).toString(), QStringLiteral("Pads"));
+    m_form->DBCombo2->showPopup();
+    QCOMPARE(m_form->DBCombo2->count(), 2);
+    m_form->DBCombo2->hidePopup();
+    GV_TRY(m_data1->reposition(1));
+    QCOMPARE(entryRow(), QStringList({"42500", "2/20/2024", "Warranty", "Pads", "0", "Brake pads"}));
+    QCOMPARE(errors.size(), 0);
+}
+
+void TestControlsDemo::readOnlyLogbookTakesNoTyping()
+{
+    QSignalSpy errors(m_form->DBGrid1, &DBGrid::errorOccurred);
+    const auto setWritable = [this](bool writable) {
+        QVERIFY(QFile::setPermissions(m_path, writable ? QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                                       : QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        GV_TRY(m_data1->refresh());
+    };
+    const QList<QLineEdit *> texts = {m_form->Text1, m_form->Text2, m_form->Text3, m_form->Text4,
+                                      m_form->Combo1->lineEdit(), m_form->DBCombo2->lineEdit()};
+    QAbstractItemModel *model = grid()->model();
+    const QStringList before = query(m_path, QStringLiteral("SELECT * FROM auto3 ORDER BY rowid"));
+
+    setWritable(false);
+    for (QLineEdit *box : texts)
+        QVERIFY2(box->isReadOnly(), qPrintable(box->parentWidget()->metaObject()->className()));
+    QCOMPARE(model->rowCount(), 2); // no new-row line
+    QVERIFY(!(model->flags(model->index(0, Description)) & Qt::ItemIsEditable));
+
+    // Nothing typed or picked stays, so nothing holds the form on its row.
+    type(m_form->Text3, QStringLiteral("Changed"));
+    QCOMPARE(m_form->Text3->text(), QStringLiteral("Oil"));
+    m_form->Combo1->setFocus();
+    QTest::keyClick(m_form->Combo1, Qt::Key_Down);
+    QCOMPARE(m_form->Combo1->currentText(), QStringLiteral("Scheduled"));
+    m_form->DBCombo2->setFocus();
+    QTest::keyClick(m_form->DBCombo2, Qt::Key_Down);
+    QCOMPARE(m_form->DBCombo2->currentText(), QStringLiteral("Oil and filter change"));
+    clickRow(0, Description);
+    QTest::keyClick(grid(), Qt::Key_X);
+    QVERIFY(!grid()->indexWidget(model->index(0, Description)));
+    grid()->selectRow(0);
+    QTest::keyClick(grid(), Qt::Key_Delete);
+    QCOMPARE(model->rowCount(), 2);
+
+    clickRow(1);
+    QCOMPARE(entryRow(), QStringList({"42500", "2/20/2024", "Warranty", "Pads", "0", "Brake pads"}));
+    clickRow(0);
+    QCOMPARE(rs().position(), 0);
+    QCOMPARE(errors.size(), 0);
+    QCOMPARE(query(m_path, QStringLiteral("SELECT * FROM auto3 ORDER BY rowid")), before);
+
+    // Looked at again whenever the data source takes another record set.
+    setWritable(true);
+    for (QLineEdit *box : texts)
+        QVERIFY(!box->isReadOnly());
+    QCOMPARE(model->rowCount(), 3);
+    QVERIFY(model->flags(model->index(0, Description)) & Qt::ItemIsEditable);
+    setWritable(false);
+    QVERIFY(m_form->Text1->isReadOnly());
+    QCOMPARE(model->rowCount(), 2);
 }
 
 QTEST_MAIN(TestControlsDemo)

@@ -1,6 +1,7 @@
 // The data-bound grid as a widget: its settings, picking rows, editing in place with real key
-// strokes, refusals that keep the typed value open for correction, the record selector,
-// Delete and Escape, and a 100,000-row table that is read only where it is shown.
+// strokes, a new row written when the user leaves its line, refusals that keep the typed value
+// open for correction, the record selector, Tab, Delete and Escape, and a 100,000-row table
+// that is read only where it is shown.
 #include "controlsfixture.h"
 
 #include "runtime/controls/dbgrid.h"
@@ -17,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -49,14 +51,23 @@ private slots:
     void refusalShownInModalBoxIsReportedOnce();
     void escapeRevertsCellThenRow();
     void newRowLineTabsAlongTheNewRow();
+    void newRowIsWrittenWhenTheUserLeavesIt_data();
+    void newRowIsWrittenWhenTheUserLeavesIt();
+    void refusedNewRowIsReportedOnceWhenLeaving();
+    void tabPastTheNewRowsLastCell_data();
+    void tabPastTheNewRowsLastCell();
+    void escapeDropsTheNewRowBeingTyped();
     void refusalElsewhereInRowMovesCursorThere();
     void refusedRowKeepsGridOnIt();
     void deleteKeyRemovesSelectedRows();
     void largeTableIsReadOnlyWhereShown();
     void mouseUpAnywhereOverTheGrid();
+    void tabLeavesTheGrid_data();
+    void tabLeavesTheGrid();
 
 private:
-    void openGrid(const QString &source, std::vector<DBGridColumn> columns);
+    // The grid alone in its window, or between two text boxes of one window.
+    void openGrid(const QString &source, std::vector<DBGridColumn> columns, bool betweenBoxes = false);
     DBGridView *view() const { return m_grid->view(); }
     QModelIndex cell(int row, int column) const { return m_grid->model()->index(row, column); }
     Recordset &rs() { return m_data->requireRecordset(); }
@@ -68,6 +79,9 @@ private:
     QString m_path;
     std::unique_ptr<DataSource> m_data;
     std::unique_ptr<DBGrid> m_grid;
+    std::unique_ptr<QWidget> m_window;
+    QLineEdit *m_before = nullptr;
+    QLineEdit *m_after = nullptr;
 };
 
 void TestDBGrid::initTestCase()
@@ -85,11 +99,12 @@ void TestDBGrid::init()
 void TestDBGrid::cleanup()
 {
     m_grid.reset();
+    m_window.reset();
     m_data.reset();
     m_dir.reset();
 }
 
-void TestDBGrid::openGrid(const QString &source, std::vector<DBGridColumn> columns)
+void TestDBGrid::openGrid(const QString &source, std::vector<DBGridColumn> columns, bool betweenBoxes)
 {
     m_data = std::make_unique<DataSource>(QStringLiteral("Data1"));
     m_data->setDatabaseName(m_path);
@@ -102,10 +117,22 @@ void TestDBGrid::openGrid(const QString &source, std::vector<DBGridColumn> colum
     m_grid->setAllowDelete(true);
     m_grid->setDataSource(m_data.get());
     m_grid->resize(twipsToPixels(7350), twipsToPixels(2175));
-    m_grid->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_grid.get()));
-    m_grid->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_grid.get()));
+    QWidget *window = m_grid.get();
+    if (betweenBoxes) {
+        m_window = std::make_unique<QWidget>();
+        auto *layout = new QVBoxLayout(m_window.get());
+        m_before = new QLineEdit(m_window.get());
+        layout->addWidget(m_before);
+        m_grid->setMinimumSize(m_grid->size());
+        layout->addWidget(m_grid.get());
+        m_after = new QLineEdit(m_window.get());
+        layout->addWidget(m_after);
+        window = m_window.get();
+    }
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
 }
 
 QLineEdit *TestDBGrid::startEditing(const QModelIndex &index)
@@ -363,39 +390,205 @@ void TestDBGrid::newRowLineTabsAlongTheNewRow()
     QVERIFY(editor);
     QTest::keyClicks(editor, QStringLiteral("45000"));
     QTest::keyClick(editor, Qt::Key_Tab);
-    // The line typed into has become the new row; Tab goes on along it.
+    // The line typed into holds the new row; Tab goes on along it.
     QTRY_VERIFY(editorAt(cell(1, Date)));
-    QCOMPARE(m_grid->model()->rowCount(), 3);
+    QCOMPARE(m_grid->model()->rowCount(), 2);
     editor = editorAt(cell(1, Date));
     QTest::keyClicks(editor, QStringLiteral("3/5/2024"));
     QTest::keyClick(editor, Qt::Key_Tab);
     QTRY_VERIFY(editorAt(cell(1, ServiceType)));
     QTest::keyClick(editorAt(cell(1, ServiceType)), Qt::Key_Escape);
+    QTRY_VERIFY(!editorAt(cell(1, ServiceType)));
+    QCOMPARE(query(m_path, QStringLiteral("SELECT Mileage, date FROM auto3 ORDER BY rowid")), QStringList({"10|NULL"}));
+    QCOMPARE(m_grid->model()->data(cell(1, Date)).toString(), QStringLiteral("3/5/2024"));
+
+    clickCell(cell(0, Description)); // leaving the line writes the row
     QCOMPARE(query(m_path, QStringLiteral("SELECT Mileage, date FROM auto3 ORDER BY rowid")),
              QStringList({"10|NULL", "45000|2024-03-05 00:00:00"}));
     QCOMPARE(m_grid->model()->rowCount(), 3);
-    QCOMPARE(rs().position(), 1);
+    QCOMPARE(rs().position(), 0);
+}
+
+void TestDBGrid::newRowIsWrittenWhenTheUserLeavesIt_data()
+{
+    QTest::addColumn<QString>("leave");
+    QTest::newRow("a click on another row") << "click";
+    QTest::newRow("Up") << "up";
+    QTest::newRow("Up in the open editor") << "up in editor";
+    QTest::newRow("Tab to the next control, then a click on another row") << "tab away, click";
+}
+
+void TestDBGrid::newRowIsWrittenWhenTheUserLeavesIt()
+{
+    QFETCH(QString, leave);
+    GV_TRY(runSql(m_path, QStringLiteral("INSERT INTO Gas (date, Mileage) VALUES ('2024-01-01 00:00:00', 100)")));
+    openGrid(QStringLiteral("Gas"), gasColumns(), true);
+    QSignalSpy errors(m_grid.get(), &DBGrid::errorOccurred);
+    const QString rows = QStringLiteral("SELECT date, Mileage FROM Gas ORDER BY date");
+
+    // The mileage first, then the date that the table requires: nothing is refused meanwhile.
+    QLineEdit *editor = startEditing(cell(1, GasMileage));
+    QVERIFY(editor);
+    QTest::keyClicks(editor, QStringLiteral("45000"));
+    QTest::keyClick(editor, Qt::Key_Backtab, Qt::ShiftModifier);
+    QTRY_VERIFY(editorAt(cell(1, GasDate)));
+    editor = editorAt(cell(1, GasDate));
+    QTest::keyClicks(editor, QStringLiteral("3/5/2024"));
+    if (leave != QLatin1String("up in editor")) {
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(!editorAt(cell(1, GasDate)));
+    }
+    if (leave == QLatin1String("tab away, click")) {
+        QTest::keyClick(view(), Qt::Key_Tab);
+        QTRY_VERIFY(m_after->hasFocus());
+    }
+    QCOMPARE(errors.size(), 0);
+    QCOMPARE(query(m_path, rows), QStringList({"2024-01-01 00:00:00|100"}));
+    QCOMPARE(rs().editMode(), Recordset::EditMode::AddNew);
+
+    if (leave == QLatin1String("up"))
+        QTest::keyClick(view(), Qt::Key_Up);
+    else if (leave == QLatin1String("up in editor"))
+        QTest::keyClick(editor, Qt::Key_Up);
+    else
+        clickCell(cell(0, GasMileage));
+    QTRY_VERIFY(!editorAt(cell(1, GasDate)));
+    QCOMPARE(errors.size(), 0);
+    QCOMPARE(query(m_path, rows), QStringList({"2024-01-01 00:00:00|100", "2024-03-05 00:00:00|45000"}));
+    QCOMPARE(m_grid->model()->rowCount(), 3);
+    QCOMPARE(rs().position(), 0);
+    QCOMPARE(view()->currentIndex().row(), 0);
+}
+
+void TestDBGrid::refusedNewRowIsReportedOnceWhenLeaving()
+{
+    GV_TRY(runSql(m_path, QStringLiteral("INSERT INTO Gas (date, Mileage) VALUES ('2024-01-01 00:00:00', 100)")));
+    openGrid(QStringLiteral("Gas"), gasColumns());
+    QSignalSpy errors(m_grid.get(), &DBGrid::errorOccurred);
+    QLineEdit *editor = startEditing(cell(1, GasMileage));
+    QTest::keyClicks(editor, QStringLiteral("45000"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(!editorAt(cell(1, GasMileage)));
+    QCOMPARE(errors.size(), 0);
+
+    // Leaving without the date: refused once; the grid stays on the line, the cursor on the
+    // date, the mileage kept.
+    clickCell(cell(0, GasMileage));
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.at(0).at(0).toInt(), Err::EmptyKey);
+    QCOMPARE(view()->currentIndex(), cell(1, GasDate));
+    QCOMPARE(rs().editMode(), Recordset::EditMode::AddNew);
+    QCOMPARE(m_grid->model()->data(cell(1, GasMileage)).toString(), QStringLiteral("45000"));
+    QTest::qWait(50);
+    QCOMPARE(errors.size(), 1);
+
+    // Typing on the cell at fault corrects it; leaving now writes the row.
+    QTest::keyClick(view(), Qt::Key_3);
+    editor = editorAt(cell(1, GasDate));
+    QVERIFY(editor);
+    QTest::keyClicks(editor, QStringLiteral("/5/2024"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(!editorAt(cell(1, GasDate)));
+    QTest::keyClick(view(), Qt::Key_Up);
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(query(m_path, QStringLiteral("SELECT date, Mileage FROM Gas ORDER BY date")),
+             QStringList({"2024-01-01 00:00:00|100", "2024-03-05 00:00:00|45000"}));
+    QCOMPARE(rs().position(), 0);
+}
+
+void TestDBGrid::tabPastTheNewRowsLastCell_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("nextRow");
+    QTest::addColumn<int>("nextColumn");
+    // One row stored in either table; the new-row line is row 1.
+    QTest::newRow("written: on to the fresh line") << "auto3" << "Oil change" << 0 << 2 << int(Mileage);
+    QTest::newRow("refused: to the cell at fault") << "Gas" << "31" << int(Err::EmptyKey) << 1 << int(GasDate);
+}
+
+void TestDBGrid::tabPastTheNewRowsLastCell()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, typed);
+    QFETCH(int, error);
+    QFETCH(int, nextRow);
+    QFETCH(int, nextColumn);
+    GV_TRY(runSql(m_path, QStringLiteral("INSERT INTO auto3 (Mileage) VALUES (10);"
+                                         "INSERT INTO Gas (date) VALUES ('2024-01-01 00:00:00')")));
+    openGrid(source, source == QLatin1String("Gas") ? gasColumns() : auto3Columns());
+    QSignalSpy errors(m_grid.get(), &DBGrid::errorOccurred);
+    const int last = m_grid->model()->columnCount() - 1;
+    QLineEdit *editor = startEditing(cell(1, last));
+    QVERIFY(editor);
+    QTest::keyClicks(editor, typed);
+    QTest::keyClick(editor, Qt::Key_Tab);
+
+    const QModelIndex next = cell(nextRow, nextColumn);
+    QTRY_VERIFY(editorAt(next));
+    QCOMPARE(view()->currentIndex(), next);
+    QCOMPARE(errors.size(), error ? 1 : 0);
+    if (error) {
+        QCOMPARE(errors.at(0).at(0).toInt(), error);
+        QCOMPARE(rs().editMode(), Recordset::EditMode::AddNew);
+        QCOMPARE(m_grid->model()->data(cell(1, last)).toString(), typed);
+    } else {
+        QCOMPARE(rs().recordCount(), 2);
+        QCOMPARE(m_grid->model()->rowCount(), 3);
+        QCOMPARE(query(m_path, QStringLiteral("SELECT performed FROM auto3 ORDER BY rowid")),
+                 QStringList({"NULL", typed}));
+    }
+}
+
+void TestDBGrid::escapeDropsTheNewRowBeingTyped()
+{
+    GV_TRY(runSql(m_path, QStringLiteral("INSERT INTO auto3 (Mileage) VALUES (10)")));
+    openGrid(QStringLiteral("auto3"), auto3Columns());
+    QLineEdit *editor = startEditing(cell(1, Mileage));
+    QTest::keyClicks(editor, QStringLiteral("45000"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(!editorAt(cell(1, Mileage)));
+    QCOMPARE(rs().editMode(), Recordset::EditMode::AddNew);
+
+    QTest::keyClick(view(), Qt::Key_Escape);
+    QCOMPARE(rs().editMode(), Recordset::EditMode::None);
+    QCOMPARE(m_grid->model()->data(cell(1, Mileage)).toString(), QString());
+    QCOMPARE(m_grid->model()->headerData(1, Qt::Vertical).toString(), QStringLiteral("*"));
+    clickCell(cell(0, Mileage));
+    QCOMPARE(query(m_path, QStringLiteral("SELECT Mileage FROM auto3")), QStringList({"10"}));
+    QCOMPARE(m_grid->model()->rowCount(), 2);
 }
 
 void TestDBGrid::refusalElsewhereInRowMovesCursorThere()
 {
+    GV_TRY(runSql(m_path, QStringLiteral("INSERT INTO Gas (date, Mileage) VALUES "
+                                         "('2024-01-01 00:00:00', 100), ('2024-01-02 00:00:00', 200)")));
     openGrid(QStringLiteral("Gas"), gasColumns());
     QSignalSpy errors(m_grid.get(), &DBGrid::errorOccurred);
-    QLineEdit *editor = startEditing(cell(0, GasMileage));
+    // A date already used is held in the row's pending change.
+    QVERIFY(!m_grid->model()->setData(cell(1, GasDate), QStringLiteral("1/1/2024")));
+    QCOMPARE(errors.size(), 1);
+
+    // A mileage typed into the same row is refused for the date: the mileage is held, and the
+    // cursor waits in the date's editor.
+    QLineEdit *editor = startEditing(cell(1, GasMileage));
+    QVERIFY(editor);
     QTest::keyClicks(editor, QStringLiteral("45000"));
     QTest::keyClick(editor, Qt::Key_Return);
-    QTRY_COMPARE(errors.size(), 1);
-    QCOMPARE(errors.at(0).at(0).toInt(), Err::EmptyKey);
-    // The mileage is held in the pending row; the cursor waits in the date's editor.
-    QTRY_VERIFY(editorAt(cell(0, GasDate)));
-    QCOMPARE(view()->currentIndex(), cell(0, GasDate));
-    QCOMPARE(m_grid->model()->data(cell(0, GasMileage)).toString(), QStringLiteral("45000"));
-    QTest::keyClicks(editorAt(cell(0, GasDate)), QStringLiteral("3/5/2024"));
-    QTest::keyClick(editorAt(cell(0, GasDate)), Qt::Key_Return);
-    QTRY_VERIFY(!editorAt(cell(0, GasDate)));
-    QCOMPARE(errors.size(), 1);
-    QCOMPARE(query(m_path, QStringLiteral("SELECT date, Mileage FROM Gas")),
-             QStringList({"2024-03-05 00:00:00|45000"}));
+    QTRY_COMPARE(errors.size(), 2);
+    QCOMPARE(errors.at(1).at(0).toInt(), Err::DuplicateValue);
+    QTRY_VERIFY(editorAt(cell(1, GasDate)));
+    QCOMPARE(view()->currentIndex(), cell(1, GasDate));
+    QCOMPARE(m_grid->model()->data(cell(1, GasMileage)).toString(), QStringLiteral("45000"));
+    editor = editorAt(cell(1, GasDate));
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("3/5/2024"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(!editorAt(cell(1, GasDate)));
+    QCOMPARE(errors.size(), 2);
+    QCOMPARE(query(m_path, QStringLiteral("SELECT date, Mileage FROM Gas ORDER BY date")),
+             QStringList({"2024-01-01 00:00:00|100", "2024-03-05 00:00:00|45000"}));
 }
 
 void TestDBGrid::refusedRowKeepsGridOnIt()
@@ -500,6 +693,34 @@ void TestDBGrid::mouseUpAnywhereOverTheGrid()
         QCOMPARE(ups.at(0).at(1).value<Qt::KeyboardModifiers>(), Qt::KeyboardModifiers(Qt::ShiftModifier));
         QCOMPARE(ups.at(0).at(2).toPoint(), part->mapTo(m_grid.get(), QPoint(3, 4)));
     }
+}
+
+void TestDBGrid::tabLeavesTheGrid_data()
+{
+    QTest::addColumn<bool>("backwards");
+    QTest::newRow("Tab") << false;
+    QTest::newRow("Shift+Tab") << true;
+}
+
+void TestDBGrid::tabLeavesTheGrid()
+{
+    QFETCH(bool, backwards);
+    GV_TRY(runSql(m_path, QStringLiteral("INSERT INTO auto3 (Mileage) VALUES (10), (20), (30)")));
+    openGrid(QStringLiteral("auto3"), auto3Columns(), true);
+    QLineEdit *from = backwards ? m_after : m_before;
+    QLineEdit *to = backwards ? m_before : m_after;
+    const Qt::Key key = backwards ? Qt::Key_Backtab : Qt::Key_Tab;
+    const Qt::KeyboardModifiers modifiers = backwards ? Qt::ShiftModifier : Qt::NoModifier;
+    from->setFocus();
+    QTRY_VERIFY(from->hasFocus());
+
+    QTest::keyClick(from, key, modifiers);
+    QTRY_VERIFY(view()->hasFocus());
+    QTest::keyClick(view(), key, modifiers);
+    QTRY_VERIFY(to->hasFocus());
+    // Passing through moved nothing.
+    QCOMPARE(view()->currentIndex(), cell(0, Mileage));
+    QCOMPARE(rs().position(), 0);
 }
 
 QTEST_MAIN(TestDBGrid)

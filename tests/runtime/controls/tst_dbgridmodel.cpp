@@ -6,6 +6,7 @@
 #include "runtime/controls/dbgridmodel.h"
 #include "support/testsupport.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -41,6 +42,8 @@ private slots:
     void editableAsSettingsAllow();
     void typingInNewLineAddsRow();
     void editingCellUpdatesThatRowOnly();
+    void committingTheShownTextChangesNothing_data();
+    void committingTheShownTextChangesNothing();
     void refusedTextIsKeptUntilCorrected_data();
     void refusedTextIsKeptUntilCorrected();
     void revertedTextLetsTheGridMoveOn();
@@ -184,6 +187,7 @@ void TestDBGridModel::editableAsSettingsAllow()
     if (allowAddNew) {
         QCOMPARE(bool(m_model->flags(cell(1, Mileage)) & Qt::ItemIsEditable), newLineEditable);
         QVERIFY(m_model->setData(cell(1, Mileage), QStringLiteral("3")));
+        QVERIFY(m_model->makeCurrent(0)); // leaving the new row writes it
     }
     QStringList expected = {rowEditable ? QStringLiteral("2") : QStringLiteral("1")};
     if (newLineEditable)
@@ -208,23 +212,35 @@ void TestDBGridModel::typingInNewLineAddsRow()
     QCOMPARE(rs().editMode(), Recordset::EditMode::AddNew);
     GV_TRY(rs().cancelUpdate());
 
+    // The line typed into holds the new row, pending and current, until the user leaves it;
+    // the next cell of the same line fills the same row.
     QVERIFY(m_model->setData(cell(2, Mileage), QStringLiteral("45,000")));
+    QVERIFY(m_model->setData(cell(2, Description), QStringLiteral("Tires")));
     QCOMPARE(query(m_path, QStringLiteral("SELECT Mileage, description FROM auto3 ORDER BY rowid")),
-             QStringList({"1|NULL", "2|NULL", "45000|NULL"}));
-    // The line typed into is the new row, the current one; a fresh empty line follows it.
+             QStringList({"1|NULL", "2|NULL"}));
+    QCOMPARE(rs().editMode(), Recordset::EditMode::AddNew);
+    QCOMPARE(m_model->currentRecordRow(), 2);
+    QCOMPARE(m_model->headerData(2, Qt::Vertical).toString(), kEditingMark);
+    QCOMPARE(m_model->data(cell(2, Mileage)).toString(), QStringLiteral("45000"));
+    QCOMPARE(m_model->rowCount(), 3);
+
+    // Picking another row writes it: the line has become the row, a fresh empty line follows.
+    QVERIFY(m_model->makeCurrent(0));
+    QCOMPARE(query(m_path, QStringLiteral("SELECT Mileage, description FROM auto3 ORDER BY rowid")),
+             QStringList({"1|NULL", "2|NULL", "45000|Tires"}));
     QCOMPARE(m_model->rowCount(), 4);
     QCOMPARE(inserted.size(), 1);
     QCOMPARE(inserted.at(0).at(1).toInt(), 3);
     QCOMPARE(m_model->data(cell(2, Mileage)).toString(), QStringLiteral("45000"));
     QCOMPARE(m_model->data(cell(3, Mileage)).toString(), QString());
-    QCOMPARE(rs().position(), 2);
-    QCOMPARE(m_model->currentRecordRow(), 2);
-    QCOMPARE(m_model->headerData(2, Qt::Vertical).toString(), kCurrentMark);
+    QCOMPARE(rs().position(), 0);
+    QCOMPARE(m_model->headerData(2, Qt::Vertical).toString(), QString());
 
-    // The next cell of the same line changes that row, not another new one.
-    QVERIFY(m_model->setData(cell(2, Description), QStringLiteral("Tires")));
+    // Now an existing row: a cell typed there is written at once.
+    QVERIFY(m_model->setData(cell(2, Description), QStringLiteral("Rotation")));
     QCOMPARE(query(m_path, QStringLiteral("SELECT Mileage, description FROM auto3 ORDER BY rowid")),
-             QStringList({"1|NULL", "2|NULL", "45000|Tires"}));
+             QStringList({"1|NULL", "2|NULL", "45000|Rotation"}));
+    QCOMPARE(rs().position(), 2);
 }
 
 void TestDBGridModel::editingCellUpdatesThatRowOnly()
@@ -245,6 +261,49 @@ void TestDBGridModel::editingCellUpdatesThatRowOnly()
     const int changes = sqlite3_total_changes(handle);
     QVERIFY(m_model->setData(cell(1, Description), QStringLiteral("changed")));
     QCOMPARE(sqlite3_total_changes(handle), changes);
+}
+
+void TestDBGridModel::committingTheShownTextChangesNothing_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("stored"); // as SQL
+    // A date in the C locale's short form, which the date reading need not take back; text
+    // of spaces alone, which reads back as an empty field.
+    const QLocale c = QLocale::c();
+    QTest::newRow("date, C locale") << c << int(Date) << "'2024-03-05 00:00:00'";
+    QTest::newRow("date and time, C locale") << c << int(Date) << "'2024-03-05 14:30:00'";
+    QTest::newRow("text of spaces alone") << QLocale(QLocale::English, QLocale::UnitedStates) << int(Description)
+                                          << "'   '";
+}
+
+void TestDBGridModel::committingTheShownTextChangesNothing()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(int, column);
+    QFETCH(QString, stored);
+    const QLocale before;
+    QLocale::setDefault(locale);
+    const auto restore = qScopeGuard([&before] { QLocale::setDefault(before); });
+    const QString field = auto3Columns().at(static_cast<size_t>(column)).dataField;
+    GV_TRY(runSql(m_path,
+                  QStringLiteral("INSERT INTO auto3 (Mileage, \"%1\") VALUES (1, %2), (2, NULL)").arg(field, stored)));
+    openGrid(QStringLiteral("auto3"), auto3Columns());
+    const QStringList rows = query(m_path, QStringLiteral("SELECT * FROM auto3 ORDER BY rowid"));
+    sqlite3 *handle = rs().database()->handle();
+    const int changes = sqlite3_total_changes(handle);
+    QSignalSpy errors(m_model.get(), &DBGridModel::errorOccurred);
+    QVERIFY(m_model->makeCurrent(1));
+
+    // As an editor opened on the cell and closed untouched hands it back.
+    const QString shown = m_model->data(cell(0, column), Qt::EditRole).toString();
+    QVERIFY(m_model->setData(cell(0, column), shown));
+    QCOMPARE(errors.size(), 0);
+    QCOMPARE(rs().editMode(), Recordset::EditMode::None);
+    QCOMPARE(rs().position(), 1); // not even made current
+    QCOMPARE(sqlite3_total_changes(handle), changes);
+    QCOMPARE(query(m_path, QStringLiteral("SELECT * FROM auto3 ORDER BY rowid")), rows);
+    QCOMPARE(m_model->data(cell(0, column)).toString(), shown);
 }
 
 void TestDBGridModel::refusedTextIsKeptUntilCorrected_data()
@@ -306,9 +365,9 @@ void TestDBGridModel::refusedTextIsKeptUntilCorrected()
 
     QVERIFY(m_model->setData(cell(row, column), corrected));
     QCOMPARE(m_model->refusedCell(), QModelIndex());
+    QVERIFY(m_model->makeCurrent(0));
     const QString sql = QStringLiteral("SELECT \"%1\" FROM auto3 ORDER BY rowid").arg(field);
     QCOMPARE(query(m_path, sql).value(row), stored);
-    QVERIFY(m_model->makeCurrent(0));
 }
 
 void TestDBGridModel::revertedTextLetsTheGridMoveOn()
@@ -333,29 +392,40 @@ void TestDBGridModel::engineRefusalPointsAtFieldAtFault()
     openGrid(QStringLiteral("Gas"), gasColumns());
     QSignalSpy errors(m_model.get(), &DBGridModel::errorOccurred);
 
-    // A fuel entry needs its date: the mileage typed first is held in the pending row, and the
-    // cursor is sent to the date.
-    QVERIFY(!m_model->setData(cell(1, GasMileage), QStringLiteral("45000")));
+    // A fuel entry needs its date, but its cells may be typed in any order: the mileage typed
+    // first waits in the pending row, refused by nothing.
+    QVERIFY(m_model->setData(cell(1, GasMileage), QStringLiteral("45000")));
+    QCOMPARE(errors.size(), 0);
+    QCOMPARE(rs().editMode(), Recordset::EditMode::AddNew);
+    QCOMPARE(m_model->currentRecordRow(), 1);
+    QCOMPARE(m_model->headerData(1, Qt::Vertical).toString(), kEditingMark);
+
+    // Leaving the line without a date: refused, the cursor is sent to the date, the mileage kept.
+    QVERIFY(!m_model->makeCurrent(0));
     QCOMPARE(errors.size(), 1);
     QCOMPARE(errors.at(0).at(0).toInt(), Err::EmptyKey);
     QCOMPARE(m_model->faultCell(), cell(1, GasDate));
     QCOMPARE(rs().editMode(), Recordset::EditMode::AddNew);
-    QCOMPARE(m_model->data(cell(1, GasMileage)).toString(), QStringLiteral("45000"));
     QCOMPARE(m_model->currentRecordRow(), 1);
-    QCOMPARE(m_model->headerData(1, Qt::Vertical).toString(), kEditingMark);
+    QCOMPARE(m_model->data(cell(1, GasMileage)).toString(), QStringLiteral("45000"));
 
-    // A date already used: refused, still pending.
-    QVERIFY(!m_model->setData(cell(1, GasDate), QStringLiteral("1/1/2024")));
+    // A date already used: refused when leaving, still pending with both values.
+    QVERIFY(m_model->setData(cell(1, GasDate), QStringLiteral("1/1/2024")));
+    QCOMPARE(errors.size(), 1);
+    QVERIFY(!m_model->makeCurrent(0));
     QCOMPARE(errors.size(), 2);
     QCOMPARE(errors.at(1).at(0).toInt(), Err::DuplicateValue);
     QCOMPARE(m_model->faultCell(), cell(1, GasDate));
     QCOMPARE(m_model->data(cell(1, GasDate)).toString(), QStringLiteral("1/1/2024"));
+    QCOMPARE(m_model->data(cell(1, GasMileage)).toString(), QStringLiteral("45000"));
 
     QVERIFY(m_model->setData(cell(1, GasDate), QStringLiteral("1/2/2024")));
+    QVERIFY(m_model->makeCurrent(0));
     QCOMPARE(query(m_path, QStringLiteral("SELECT date, Mileage FROM Gas ORDER BY date")),
              QStringList({"2024-01-01 00:00:00|100", "2024-01-02 00:00:00|45000"}));
     QCOMPARE(m_model->rowCount(), 3);
     QCOMPARE(m_model->faultCell(), QModelIndex());
+    QCOMPARE(errors.size(), 2);
 }
 
 void TestDBGridModel::refusedChangeHoldsTheRowUntilCancelled()
