@@ -347,6 +347,7 @@ void TestForm1::loadRunsInOrder()
     // When the Open dialog came up the window was shown, centred, still "Garvelo", and help
     // was set up; the dialog proposed "default.gvl" in the current directory.
     QVERIFY(dialog.visibleAtDialog);
+    QCOMPARE(dialog.positionAtDialog, m_form->pos()); // centred before it was shown
     QCOMPARE(dialog.captionAtDialog, QStringLiteral("Garvelo"));
     QCOMPARE(dialog.helpFileAtDialog, help::helpFilePathFor(QCoreApplication::applicationDirPath()));
     QCOMPARE(help::HelpOwnerWindow(), m_form.get());
@@ -481,6 +482,13 @@ void TestForm1::openFailuresLeaveTheLogbookBound()
     QCOMPARE(f->CommonDialog1->fileName(), file("a.gvl"));
     QCOMPARE(f->sources.Data1.recordset()->recordCount(), 1);
     QVERIFY(!QFileInfo::exists(file("missing.gvl")));
+
+    // The logbook still bound takes new entries as before.
+    f->maintenance->Command1->click();
+    QTest::keyClicks(f->maintenance->Text1, QStringLiteral("46000"));
+    f->maintenance->Command2->click();
+    QCOMPARE(m_messages->messages().size(), 1);
+    QCOMPARE(countRows(file("a.gvl"), QStringLiteral("auto3")), 2);
 }
 
 void TestForm1::openLockedLogbook()
