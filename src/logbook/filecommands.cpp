@@ -1,5 +1,6 @@
 #include "filecommands.h"
 
+#include "handlers.h"
 #include "logbooksources.h"
 #include "schema.h"
 
@@ -53,11 +54,30 @@ void FileCommands::showError(const QString &text)
     msgBox(m_window, text, MsgBoxStyle::Critical, kProduct);
 }
 
+bool FileCommands::keepPendingEntries()
+{
+    for (DataSource *source : {&m_sources.Data1, &m_sources.Data2}) {
+        if (!source->recordset())
+            continue;
+        try {
+            source->saveIfChanged();
+        } catch (const RuntimeError &e) {
+            reportRefusal(m_window, *source, e);
+            return false;
+        }
+    }
+    return true;
+}
+
 void FileCommands::openfileClick()
 {
     HeldName held(m_dialog);
     try {
         m_dialog.showOpen();
+        if (!keepPendingEntries()) {
+            held.giveBack();
+            return;
+        }
         m_sources.bindLogbook(m_dialog.fileName());
         setCaption(m_dialog.fileTitle());
         return;
@@ -69,6 +89,8 @@ void FileCommands::openfileClick()
         }
     }
     // Cancelled: bind the name already held again. An error here is not handled here.
+    if (!keepPendingEntries())
+        return;
     m_sources.bindLogbook(m_dialog.fileName());
     setCaption(m_dialog.fileTitle().isEmpty() ? m_dialog.fileName() : m_dialog.fileTitle());
 }
@@ -78,6 +100,10 @@ void FileCommands::newfileClick()
     HeldName held(m_dialog);
     try {
         m_dialog.showSave();
+        if (!keepPendingEntries()) {
+            held.giveBack();
+            return;
+        }
         createLogbookFile(m_dialog.fileName());
         m_sources.bindLogbook(m_dialog.fileName());
         setCaption(m_dialog.fileTitle());
@@ -95,6 +121,8 @@ void FileCommands::newfileClick()
         }
     }
     // Cancelled: bind the name already held again; the caption takes the file title as it is.
+    if (!keepPendingEntries())
+        return;
     m_sources.bindLogbook(m_dialog.fileName());
     setCaption(m_dialog.fileTitle());
 }

@@ -23,7 +23,8 @@ public:
     FileCommands(LogbookSources &sources, CommonDialog &CommonDialog1, QWidget *window);
 
     // File > Open: the Open dialog, then the chosen logbook is bound and named in the caption.
-    // Cancel binds the name already held again. Any other error is shown as
+    // Cancel binds the name already held again. An entry being typed on a page is written
+    // first (see keepPendingEntries). Any other error is shown as
     // "Error N has occurred."; an error while binding again after Cancel is raised to the
     // caller (start-up ignores it; the menu shows it).
     void openfileClick();
@@ -38,6 +39,10 @@ public:
     static QString captionFor(const QString &title);
 
 private:
+    // Writes an entry being added or changed on the pages before the logbook is bound anew,
+    // so that nothing typed is dropped with it. A refusal is shown, with the focus on the
+    // field at fault; false then, and the command goes no further.
+    bool keepPendingEntries();
     void setCaption(const QString &title);
     void showError(const QString &text);
 

@@ -7,6 +7,8 @@
 
 #include "runtime/controls/dbcombo.h"
 #include "runtime/controls/dbgrid.h"
+#include "runtime/controls/dbgridmodel.h"
+#include "runtime/controls/dbgridview.h"
 #include "runtime/controls/picturebox.h"
 #include "runtime/controls/textbox.h"
 #include "runtime/controls/textboxbinding.h"
@@ -82,9 +84,25 @@ QWidget *MaintenancePage::window() const
     return m_picture->window();
 }
 
+bool MaintenancePage::gridHoldsRefusedValue()
+{
+    const QModelIndex cell = DBGrid1->model()->refusedCell();
+    if (!cell.isValid())
+        return false;
+    msgBox(window(),
+           QStringLiteral("The grid holds a value it could not store. Correct it, or press Esc to undo it, "
+                          "before adding or saving an entry."),
+           MsgBoxStyle::Critical, QStringLiteral("Garvelo"));
+    DBGrid1->view()->setFocus();
+    DBGrid1->view()->setCurrentIndex(cell);
+    return true;
+}
+
 void MaintenancePage::Command1Click()
 {
     DataSource &data1 = m_sources.Data1;
+    if (gridHoldsRefusedValue())
+        return;
     try {
         if (!data1.recordset())
             throw RuntimeError(91, QStringLiteral("No logbook is open, so there is nowhere to add an entry. "
@@ -104,6 +122,8 @@ void MaintenancePage::Command1Click()
 void MaintenancePage::Command2Click()
 {
     DataSource &data1 = m_sources.Data1;
+    if (gridHoldsRefusedValue())
+        return;
     try {
         data1.requireRecordset().update();
     } catch (const RuntimeError &e) {
@@ -112,14 +132,7 @@ void MaintenancePage::Command2Click()
             return;
         }
         // No entry is pending: it was ended elsewhere (another row picked, another logbook
-        // opened). Text typed since has no entry to go to; say so rather than drop it unseen.
-        if (data1.hasChangedBindings()) {
-            msgBox(window(),
-                   QStringLiteral("Nothing was saved: the entry begun with Add was closed when another entry or "
-                                  "logbook was chosen. Choose Add to begin a new entry."),
-                   MsgBoxStyle::Critical, QStringLiteral("Garvelo"));
-            data1.showCurrentInBindings();
-        }
+        // opened), so there is nothing left to write.
     }
     Command2->setEnabled(false);
     Command1->setEnabled(true);

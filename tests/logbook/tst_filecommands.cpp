@@ -35,9 +35,18 @@ private slots:
     void newCancelledWithNoTitleHeld();
     void cancelBranchErrorIsRaised();
     void bindingIsAllOrNothing();
+    void entryBeingTypedIsWrittenBeforeRebinding();
+    void refusedEntryStopsTheOpen();
 
 private:
     QString file(const QString &name) const { return m_dir->filePath(name); }
+    static int countIn(const QString &path)
+    {
+        auto db = Database::open(path);
+        Statement st = db->prepare(QStringLiteral("SELECT count(*) FROM auto3"));
+        st.step();
+        return static_cast<int>(st.int64(0));
+    }
     void openLogbook(const QString &path)
     {
         m_dialogs->answer(path);
@@ -222,6 +231,47 @@ void TestFileCommands::bindingIsAllOrNothing()
     GV_TRY(createLogbookFile(file("b.gvl")));
     GV_TRY(m_sources->bindLogbook(file("b.gvl")));
     QCOMPARE(m_sources->Data1.recordset()->source(), QStringLiteral("SELECT Auto3.* FROM Auto3 ORDER BY [Date] ASC"));
+}
+
+void TestFileCommands::entryBeingTypedIsWrittenBeforeRebinding()
+{
+    GV_TRY(createLogbookFile(file("a.gvl")));
+    GV_TRY(createLogbookFile(file("b.gvl")));
+    openLogbook(file("a.gvl"));
+    Recordset &rs = m_sources->Data1.requireRecordset();
+    GV_TRY(rs.addNew());
+    GV_TRY(rs.setValue(QStringLiteral("Mileage"), Value(45000)));
+    openLogbook(file("b.gvl"));
+    QCOMPARE(boundFiles(), (QStringList{"b.gvl", "b.gvl", "b.gvl"}));
+    auto db = Database::open(file("a.gvl"));
+    Statement st = db->prepare(QStringLiteral("SELECT Mileage FROM auto3"));
+    QVERIFY(st.step());
+    QCOMPARE(st.int64(0), 45000);
+    // An entry begun and left untouched is simply closed.
+    GV_TRY(m_sources->Data1.requireRecordset().addNew());
+    m_dialogs->cancel();
+    GV_TRY(m_commands->openfileClick());
+    QCOMPARE(countIn(file("b.gvl")), 0);
+}
+
+void TestFileCommands::refusedEntryStopsTheOpen()
+{
+    GV_TRY(createLogbookFile(file("a.gvl")));
+    GV_TRY(createLogbookFile(file("b.gvl")));
+    openLogbook(file("a.gvl"));
+    // A fuel entry without its required date cannot be written.
+    Recordset &gas = m_sources->Data2.requireRecordset();
+    GV_TRY(gas.addNew());
+    GV_TRY(gas.setValue(QStringLiteral("Mileage"), Value(45000)));
+    openLogbook(file("b.gvl"));
+    QCOMPARE(m_messages->messages().size(), 1);
+    QVERIFY2(m_messages->lastMessage().text.contains(QLatin1String("'date'")), qPrintable(m_messages->lastMessage().text));
+    // Nothing re-bound, the entry still there to be corrected, the names still a.gvl.
+    QCOMPARE(boundFiles(), (QStringList{"a.gvl", "a.gvl", "a.gvl"}));
+    QCOMPARE(gas.editMode(), Recordset::EditMode::AddNew);
+    QCOMPARE(gas.value(QStringLiteral("Mileage")), Value(45000));
+    QCOMPARE(m_dialog->fileTitle(), QStringLiteral("a.gvl"));
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("a.gvl - Garvelo"));
 }
 
 QTEST_MAIN(TestFileCommands)

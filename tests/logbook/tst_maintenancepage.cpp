@@ -73,6 +73,9 @@ private slots:
     void gridWorkLeavesTheButtons();
     void saveWithNothingPendingSaysSo();
     void rowTypedInGridIsWrittenWhenTheFocusLeaves();
+    void escapeInTheGridKeepsThePagesEntry();
+    void refusedGridValueStopsAddAndSave();
+    void rowDeletedElsewhereIsToldOnce();
     void entriesSurviveReopening();
 
 private:
@@ -373,16 +376,19 @@ void TestMaintenancePage::gridWorkLeavesTheButtons()
 
 void TestMaintenancePage::saveWithNothingPendingSaysSo()
 {
+    // With no entry to hold it, nothing can be typed, so nothing typed is lost unseen.
     GV_TRY(createLogbookFile(file("other.gvl")));
     m_page->Command1->click();
     GV_TRY(m_sources->bindLogbook(file("other.gvl"))); // the begun entry goes
-    type(m_page->Text1, QStringLiteral("45000"));         // typed with no entry to hold it
+    type(m_page->Text1, QStringLiteral("45000"));
+    QVERIFY(m_page->Text1->isReadOnly());
+    QVERIFY(m_page->Text1->text().isEmpty());
     m_page->Command2->click();
-    QCOMPARE(m_messages->messages().size(), 1);
-    QVERIFY2(m_messages->lastMessage().text.contains(QLatin1String("Nothing was saved")),
-             qPrintable(m_messages->lastMessage().text));
+    QCOMPARE(m_messages->messages().size(), 0);
     QVERIFY(m_page->Command1->isEnabled());
-    QVERIFY(m_page->Text1->text().isEmpty()); // the boxes show what is really there
+    // Add gives the boxes a row to hold what is typed.
+    m_page->Command1->click();
+    QVERIFY(!m_page->Text1->isReadOnly());
 }
 
 void TestMaintenancePage::rowTypedInGridIsWrittenWhenTheFocusLeaves()
@@ -399,6 +405,50 @@ void TestMaintenancePage::rowTypedInGridIsWrittenWhenTheFocusLeaves()
     QTRY_COMPARE(rowsIn(file("van.gvl")), 1);
     QCOMPARE(m_messages->messages().size(), 0);
     QVERIFY(m_page->Command1->isEnabled()); // the page's buttons are not touched
+}
+
+void TestMaintenancePage::escapeInTheGridKeepsThePagesEntry()
+{
+    m_page->Command1->click();
+    type(m_page->Text1, QStringLiteral("555"));
+    QAbstractItemView *view = m_page->DBGrid1->view();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Escape);
+    QCOMPARE(m_page->Text1->text(), QStringLiteral("555"));
+    m_page->Command2->click();
+    QCOMPARE(rowsIn(file("van.gvl")), 1);
+    QCOMPARE(m_sources->Data1.requireRecordset().value(QStringLiteral("Mileage")), Value(555));
+}
+
+void TestMaintenancePage::refusedGridValueStopsAddAndSave()
+{
+    QAbstractItemModel *model = m_page->DBGrid1->model();
+    QVERIFY(model->setData(model->index(0, 0), QStringLiteral("900"), Qt::EditRole));
+    QVERIFY(!model->setData(model->index(0, 1), QStringLiteral("xyz"), Qt::EditRole)); // no date
+    m_messages->clear();
+    m_page->Command1->click();
+    QCOMPARE(m_messages->messages().size(), 1);
+    QVERIFY(m_page->Command1->isEnabled()); // no new entry begun
+    QCOMPARE(rowsIn(file("van.gvl")), 0); // and the half-typed row not written past it
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(m_page->DBGrid1->view()));
+}
+
+void TestMaintenancePage::rowDeletedElsewhereIsToldOnce()
+{
+    auto db = Database::open(file("van.gvl"));
+    db->execute(QStringLiteral("INSERT INTO auto3 (Mileage, description) VALUES (1, 'one');"
+                               "INSERT INTO auto3 (Mileage, description) VALUES (2, 'two')"));
+    GV_TRY(m_sources->bindLogbook(file("van.gvl")));
+    db->execute(QStringLiteral("DELETE FROM auto3 WHERE Mileage = 1")); // by another program
+    type(m_page->Text3, QStringLiteral("changed"));
+    m_page->Command1->click();
+    QCOMPARE(m_messages->messages().size(), 1);
+    QCOMPARE(m_messages->lastMessage().text.contains(QLatin1String("deleted")), true);
+    // The next row is shown, and the page goes on: Add now begins an entry.
+    QCOMPARE(m_page->Text3->text(), QStringLiteral("two"));
+    m_page->Command1->click();
+    QCOMPARE(m_messages->messages().size(), 1);
+    QVERIFY(!m_page->Command1->isEnabled());
 }
 
 void TestMaintenancePage::entriesSurviveReopening()

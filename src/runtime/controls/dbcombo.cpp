@@ -125,7 +125,7 @@ void DBCombo::showCurrent()
     m_modified = false;
     m_picked.reset();
     // Shown anew on every move and whenever the data source takes another record set.
-    lineEdit()->setReadOnly(isReadOnlySource(m_source));
+    lineEdit()->setReadOnly(!canTakeTyping(m_source));
     const QString text = displayText(currentFieldValue(m_source, m_field), QLocale());
     // The item bound to this value shows its list text.
     const int item = text.isEmpty() ? -1 : findData(text, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);

@@ -454,7 +454,10 @@ bool DBGridModel::cancelPending()
     Recordset *rs = recordset();
     bool dropped = m_refusedCell.isValid();
     clearRefusedText();
-    if (rs && rs->editMode() != Recordset::EditMode::None) {
+    // Only what was typed here: an entry begun elsewhere (a page's Add, its boxes) is not
+    // the grid's to drop.
+    const bool typedHere = rs && (rs->editMode() == Recordset::EditMode::Edit || m_newRowTypedHere);
+    if (typedHere) {
         rs->cancelUpdate();
         announcePending(-1);
         dropped = true;

@@ -73,8 +73,8 @@ public:
     // True while the new row pending in the new-row line holds a value typed in this grid
     // (not one begun elsewhere, as by a page's Add).
     bool hasNewRowTypedHere() const { return m_newRowTypedHere; }
-    // Drops the pending Edit or AddNew of the data source and any refused text; false when
-    // there was none.
+    // Drops the pending Edit, or the new row typed in this grid, and any refused text; false
+    // when there was none. An entry begun elsewhere (a page's Add) is left alone.
     bool cancelPending();
     // Forgets refused text typed into `cell`, which shows its value again.
     void revertCell(const QModelIndex &cell);

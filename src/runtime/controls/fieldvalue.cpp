@@ -27,6 +27,13 @@ bool isReadOnlySource(const DataSource *source)
     return rs && rs->database() && rs->database()->isReadOnly();
 }
 
+bool canTakeTyping(const DataSource *source)
+{
+    const Recordset *rs = source ? source->recordset() : nullptr;
+    return rs && !rs->database()->isReadOnly()
+           && (rs->hasCurrentRow() || rs->editMode() != Recordset::EditMode::None);
+}
+
 bool isSameField(const DataSource *source, const QString &name, int field)
 {
     if (field < 0)

@@ -17,6 +17,10 @@ Value currentFieldValue(const DataSource *source, const QString &field);
 // True when the data source's record set is on a file that cannot be written: its bound
 // controls then take no typing, since nothing typed could ever be saved.
 bool isReadOnlySource(const DataSource *source);
+// True when what is typed into a box bound to `source` has a row to go to: a current row or
+// one being added, in a file that can be written. Otherwise the box takes no typing, so that
+// nothing typed there can be lost unseen.
+bool canTakeTyping(const DataSource *source);
 
 // True when `field` (a field number of the source's record set, or -1 for any field) is the
 // field named `name`.

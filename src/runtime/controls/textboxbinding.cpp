@@ -66,7 +66,7 @@ void TextBoxBinding::showCurrent()
     if (!m_box)
         return;
     // Shown anew on every move and whenever the data source takes another record set.
-    m_box->setReadOnly(isReadOnlySource(m_source));
+    m_box->setReadOnly(!canTakeTyping(m_source));
     const QString text = displayText(currentFieldValue(m_source, m_field), QLocale());
     if (m_combo) {
         m_combo->setCurrentIndex(m_combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));

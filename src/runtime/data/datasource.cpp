@@ -75,11 +75,6 @@ void DataSource::showCurrentInBindings()
         b->showCurrent();
 }
 
-bool DataSource::hasChangedBindings() const
-{
-    return std::any_of(m_bindings.begin(), m_bindings.end(), [](const FieldBinding *b) { return b->isModified(); });
-}
-
 void DataSource::commitBindings()
 {
     Recordset &rs = requireRecordset();
@@ -92,8 +87,15 @@ void DataSource::commitBindings()
             continue;
         if (rs.editMode() == Recordset::EditMode::None) {
             if (!rs.hasCurrentRow())
-                continue; // nothing to write to: the change is shown until the next row comes
-            rs.edit();
+                continue; // bound controls take no typing without a row to hold it
+            try {
+                rs.edit();
+            } catch (const RuntimeError &e) {
+                // The row is gone: say so once, then show the next one.
+                if (e.number() == Err::RecordDeleted)
+                    rs.dropCurrentIfDeleted();
+                throw;
+            }
         }
         try {
             rs.setValue(field, b->editedValue(rs.fields()[static_cast<size_t>(field)]));

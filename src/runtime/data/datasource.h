@@ -86,10 +86,7 @@ public:
     void reposition(int index);
     // Saves the pending row if the user changed anything in it (see reposition()).
     void saveIfChanged();
-    // True when a bound control holds a change not yet handed to the record set.
-    bool hasChangedBindings() const;
-    // Shows the current row in every bound control anew, forgetting their changes.
-    void showCurrentInBindings();
+
 
 signals:
     // A new record set is in use (refresh or adopt).
@@ -101,6 +98,7 @@ signals:
     void rowRemoved(int index);
 
 private:
+    void showCurrentInBindings();
 
     QString m_databaseName;
     QString m_recordSource;

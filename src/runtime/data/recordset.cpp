@@ -420,6 +420,22 @@ void Recordset::update()
     emit currentChanged();
 }
 
+void Recordset::dropCurrentIfDeleted()
+{
+    if (!hasCurrentRow())
+        return;
+    const std::int64_t rowid = m_keys[static_cast<size_t>(m_pos)];
+    dropCached(rowid);
+    if (!fetch(rowid).deleted)
+        return;
+    if (m_mode != EditMode::None)
+        endEdit();
+    const int index = m_pos;
+    m_keys.erase(m_keys.begin() + index);
+    emit rowRemoved(index);
+    emit currentChanged();
+}
+
 void Recordset::deleteCurrent()
 {
     requireWritable();

@@ -70,6 +70,9 @@ public:
     void cancelUpdate();
     // Deletes the current row; the row after it (or past the end) becomes current.
     void deleteCurrent();
+    // When the current row has been deleted by another program, takes it out of the keyset;
+    // the row after it becomes current.
+    void dropCurrentIfDeleted();
 
     // The field at fault in the last refused Update or setValue, or -1.
     int faultField() const { return m_faultField; }
