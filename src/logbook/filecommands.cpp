@@ -69,6 +69,14 @@ bool FileCommands::keepPendingEntries()
     return true;
 }
 
+bool FileCommands::bindHeldNameAgain()
+{
+    if (!keepPendingEntries())
+        return false;
+    m_sources.bindLogbook(m_dialog.fileName());
+    return true;
+}
+
 void FileCommands::openfileClick()
 {
     HeldName held(m_dialog);
@@ -88,10 +96,9 @@ void FileCommands::openfileClick()
             return;
         }
     }
-    // Cancelled: bind the name already held again. An error here is not handled here.
-    if (!keepPendingEntries())
+    // Cancelled. An error while binding again is not handled here.
+    if (!bindHeldNameAgain())
         return;
-    m_sources.bindLogbook(m_dialog.fileName());
     setCaption(m_dialog.fileTitle().isEmpty() ? m_dialog.fileName() : m_dialog.fileTitle());
 }
 
@@ -120,10 +127,9 @@ void FileCommands::newfileClick()
             return;
         }
     }
-    // Cancelled: bind the name already held again; the caption takes the file title as it is.
-    if (!keepPendingEntries())
+    // Cancelled: the caption takes the file title as it is, even when empty.
+    if (!bindHeldNameAgain())
         return;
-    m_sources.bindLogbook(m_dialog.fileName());
     setCaption(m_dialog.fileTitle());
 }
 

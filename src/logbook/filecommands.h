@@ -43,6 +43,9 @@ private:
     // so that nothing typed is dropped with it. A refusal is shown, with the focus on the
     // field at fault; false then, and the command goes no further.
     bool keepPendingEntries();
+    // After a cancelled dialog: binds the name already held again, once any entry being
+    // typed is written; false when that entry was refused. A binding error is raised.
+    bool bindHeldNameAgain();
     void setCaption(const QString &title);
     void showError(const QString &text);
 

@@ -31,7 +31,6 @@ void LogbookSources::bindLogbook(const QString &fileName)
     Data1.adopt(std::move(s1));
     Data2.adopt(std::move(s2));
     Data4.adopt(std::move(s4));
-    m_bound = fileName;
 }
 
 } // namespace garvelo::logbook

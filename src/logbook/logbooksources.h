@@ -35,10 +35,7 @@ public:
     void bindLogbook(const QString &fileName);
 
     // The file the three logbook sources are on, or "" when none is bound.
-    QString boundLogbook() const { return m_bound; }
-
-private:
-    QString m_bound;
+    QString boundLogbook() const { return Data1.recordset() ? Data1.databaseName() : QString(); }
 };
 
 } // namespace garvelo::logbook

@@ -261,17 +261,6 @@ ColumnSpec ColumnSpec::fromDeclaration(const QString &name, const QString &decla
     return result;
 }
 
-std::optional<double> Value::toNumber() const
-{
-    if (is<std::int32_t>())
-        return get<std::int32_t>();
-    if (is<Currency>())
-        return get<Currency>().toDouble();
-    if (is<double>())
-        return get<double>();
-    return std::nullopt;
-}
-
 Value convertForColumn(const ColumnSpec &column, const Value &value)
 {
     if (value.isNull())

@@ -59,9 +59,6 @@ public:
     template<typename T> const T &get() const { return std::get<T>(m_v); }
     const Storage &storage() const { return m_v; }
 
-    // The number a Long, Currency or Double holds; nothing for Null, text and dates.
-    std::optional<double> toNumber() const;
-
     friend bool operator==(const Value &, const Value &) = default;
 
 private:
