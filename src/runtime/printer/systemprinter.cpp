@@ -50,12 +50,11 @@ SystemPrinter::SystemPrinter()
     if (cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr)) {
         const char *accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
         const bool refuses = accepting && qstrcmp(accepting, "false") == 0;
-        const QString reason = QString::fromUtf8(cupsGetOption("printer-state-message", dest->num_options, dest->options));
         cupsFreeDests(1, dest);
         if (refuses)
-            printerError(QStringLiteral("The default printer \"%1\" is not accepting jobs%2. Let it accept jobs "
+            printerError(QStringLiteral("The default printer \"%1\" is not accepting jobs. Let it accept jobs "
                                         "again, or choose another default printer, then print again.")
-                             .arg(m_name, reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason)));
+                             .arg(m_name));
     }
     // The printer's own page and margins, kept for the PDF that goes to it.
     m_printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
