@@ -13,6 +13,7 @@
 #include "runtime/dialogs/scriptedmessagebox.h"
 #include "support/testsupport.h"
 
+#include <QApplication>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -290,8 +291,16 @@ void TestPrintJobs::gasMileageArrives()
                     + rows.join(QLatin1Char(',')));
     }
     Form1 *f = start(QString());
+    // The fuel page's boxes follow the rows as they print, under the busy cursor.
+    QList<Qt::CursorShape> cursors;
+    connect(&f->sources.Data2, &DataSource::currentChanged, this, [&cursors] {
+        cursors << (QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor);
+    });
     QTest::mouseClick(f->Command5, Qt::LeftButton);
     QCOMPARE(m_messages->messages().size(), 0);
+    QVERIFY(cursors.size() >= 120);
+    QVERIFY(cursors.count(Qt::WaitCursor) >= 120);
+    QVERIFY(!QApplication::overrideCursor());
     Job job;
     QVERIFY(takeJob(job));
     QVERIFY(!job.landscape);

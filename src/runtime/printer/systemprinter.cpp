@@ -11,6 +11,8 @@
 
 #include <cups/cups.h>
 
+#include <optional>
+
 namespace garvelo {
 
 namespace {
@@ -72,14 +74,14 @@ QSizeF SystemPrinter::printableSize(PageOrientation orientation) const
     return layout.paintRect(QPageLayout::Point).size() * 20;
 }
 
-const QFont &SystemPrinter::qfont(const PrinterFont &font) const
+const QFontMetricsF &SystemPrinter::metrics(const PrinterFont &font) const
 {
-    if (!m_hasCached || !(m_cachedFor == font)) {
-        m_cached = QFont(toQFont(font), m_printer.get());
+    // A report measures many items in one font in a row.
+    if (!m_cached || !(m_cachedFor == font)) {
+        m_cached = std::make_unique<QFontMetricsF>(QFont(toQFont(font), m_printer.get()), m_printer.get());
         m_cachedFor = font;
-        m_hasCached = true;
     }
-    return m_cached;
+    return *m_cached;
 }
 
 double SystemPrinter::toTwips(double devicePixels) const
@@ -89,22 +91,24 @@ double SystemPrinter::toTwips(double devicePixels) const
 
 double SystemPrinter::textWidth(const PrinterFont &font, const QString &text) const
 {
-    return toTwips(QFontMetricsF(qfont(font), m_printer.get()).horizontalAdvance(text));
+    return toTwips(metrics(font).horizontalAdvance(text));
 }
 
 double SystemPrinter::averageCharWidth(const PrinterFont &font) const
 {
-    return toTwips(QFontMetricsF(qfont(font), m_printer.get()).averageCharWidth());
+    return toTwips(metrics(font).averageCharWidth());
 }
 
 double SystemPrinter::lineHeight(const PrinterFont &font) const
 {
-    return toTwips(QFontMetricsF(qfont(font), m_printer.get()).lineSpacing());
+    return toTwips(metrics(font).lineSpacing());
 }
 
 void paintDocument(QPainter &painter, QPrinter &printer, const PrintedDocument &document)
 {
     const double scale = printer.resolution() / TwipsPerInch;
+    std::optional<PrinterFont> fontInForce;
+    double ascent = 0;
     bool first = true;
     for (const PrintedPage &page : document.pages) {
         if (!first)
@@ -113,9 +117,13 @@ void paintDocument(QPainter &painter, QPrinter &printer, const PrintedDocument &
         for (const PrintedLine &line : page.lines) {
             if (line.items.empty())
                 continue;
-            const QFont font(toQFont(line.font), &printer);
-            painter.setFont(font);
-            const double baseline = line.y * scale + QFontMetricsF(font, &printer).ascent();
+            if (fontInForce != line.font) {
+                const QFont font(toQFont(line.font), &printer);
+                painter.setFont(font);
+                ascent = QFontMetricsF(font, &printer).ascent();
+                fontInForce = line.font;
+            }
+            const double baseline = line.y * scale + ascent;
             for (const PlacedText &item : line.items)
                 painter.drawText(QPointF((item.x - document.scaleLeft) * scale, baseline), item.text);
         }

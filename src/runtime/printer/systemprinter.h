@@ -3,6 +3,7 @@
 #include "printer.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 
 #include <memory>
 
@@ -36,15 +37,14 @@ public:
     void submit(const PrintedDocument &document) override;
 
 private:
-    const QFont &qfont(const PrinterFont &font) const;
+    const QFontMetricsF &metrics(const PrinterFont &font) const;
     double toTwips(double devicePixels) const;
 
     QString m_name;
     QString m_jobTitle = QStringLiteral("Document");
     std::unique_ptr<QPrinter> m_printer;
     mutable PrinterFont m_cachedFor;
-    mutable QFont m_cached;
-    mutable bool m_hasCached = false;
+    mutable std::unique_ptr<QFontMetricsF> m_cached;
 };
 
 // The paint step: draws a placed document on a painter begun on `printer`, a page of the
