@@ -4,6 +4,8 @@
 #include "runtime/engine/runtimeerror.h"
 #include "runtime/engine/value.h"
 
+#include <cmath>
+
 namespace garvelo::reports {
 
 namespace {
@@ -81,13 +83,14 @@ QString twoDecimals(Currency amount, const QLocale &locale)
 
 std::optional<Currency> roundedToCents(double value)
 {
-    // Two decimals of the binary value as it stands; a quotient exactly halfway between two
-    // cents goes to the even one.
-    const QString text = QString::number(value, 'f', 2);
-    bool ok = false;
-    const double cents = text.toDouble(&ok);
-    if (!ok)
+    if (!std::isfinite(value))
         return std::nullopt;
+    // Two decimals of the binary value as it stands. A value exactly halfway between two
+    // cents is an odd multiple of 1/8 (the only such halves a double holds), and goes away
+    // from zero, as the closing lines round money.
+    const double eighths = value * 8;
+    const bool halfway = eighths == std::trunc(eighths) && std::fmod(eighths, 2.0) != 0;
+    const double cents = halfway ? std::round(value * 100) / 100 : QString::number(value, 'f', 2).toDouble();
     return Currency::fromDouble(cents);
 }
 

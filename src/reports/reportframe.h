@@ -65,8 +65,8 @@ QString fieldText(const Value &value, const QLocale &locale = QLocale());
 // Money with exactly two decimals and no thousands separator ("#0.00", "###0.00").
 QString twoDecimals(Currency amount, const QLocale &locale = QLocale());
 
-// A number rounded to two decimals under "#0.00" and read back as money; nothing when it
-// is not a number or out of money's range.
+// A number rounded to two decimals under "#0.00" (halves away from zero) and read back as
+// money; nothing when it is not a number or out of money's range.
 std::optional<Currency> roundedToCents(double value);
 
 // A field's value as a whole number or as money; nothing when it holds no such value.

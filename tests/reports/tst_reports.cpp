@@ -321,6 +321,12 @@ void TestReports::gasRows_data()
     QTest::newRow("a cost rounds to whole cents first")
         << QList<Fill>{{"2024-01-01", "1300", "1000", "10", "12345"}} << QStringList{"300"} << QStringList{"$0.04"}
         << 1 << "0.04" << qint64(400);
+    QTest::newRow("halfway between two cents goes up")
+        << QList<Fill>{{"2024-01-01", "1010", "1000", "1", "12500"}} << QStringList{"10"} << QStringList{"$0.13"} << 1
+        << "0.13" << qint64(1300);
+    QTest::newRow("halfway below zero goes down")
+        << QList<Fill>{{"2024-01-01", "990", "1000", "1", "37500"}} << QStringList{"-10"} << QStringList{"$-0.38"}
+        << 1 << "-0.38" << qint64(-3800);
     QTest::newRow("negative distance") << QList<Fill>{{"2024-01-01", "900", "1000"}, {"2024-01-02", "1100", "1000"}}
                                        << QStringList{"-100", "100"} << QStringList{"$-0.1", "$0.1"} << 2 << "0.00"
                                        << qint64(0);
