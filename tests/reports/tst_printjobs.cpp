@@ -89,6 +89,8 @@ private slots:
     void entryBeingTypedIsSavedAndPrinted();
     void refusedJobChangesNothing();
     void noDefaultPrinterChangesNothing();
+    // Last: it stops the scheduler, when the test started it.
+    void printingSystemNotRunning();
 
 private:
     Form1 *start(const QString &answer);
@@ -182,7 +184,8 @@ void TestPrintJobs::init()
     QDir::setCurrent(m_dir.path());
     m_messages = std::make_unique<ScriptedMessageBox>();
     m_arrived.clear();
-    qputenv("PRINTER", m_queue.toLocal8Bit());
+    if (!m_queue.isEmpty())
+        qputenv("PRINTER", m_queue.toLocal8Bit());
 }
 
 void TestPrintJobs::cleanup()
@@ -191,7 +194,8 @@ void TestPrintJobs::cleanup()
     m_dialog.reset();
     m_messages.reset();
     QDir::setCurrent(m_previousDir);
-    run(QStringLiteral("cupsaccept"), {m_queue});
+    if (!m_queue.isEmpty())
+        run(QStringLiteral("cupsaccept"), {m_queue});
 }
 
 Form1 *TestPrintJobs::start(const QString &answer)
@@ -389,5 +393,26 @@ void TestPrintJobs::noDefaultPrinterChangesNothing()
     QCOMPARE(f->sources.Data2.recordSource(), QStringLiteral("Gas"));
 }
 
+void TestPrintJobs::printingSystemNotRunning()
+{
+    if (m_cupsd.state() == QProcess::NotRunning)
+        QSKIP("The CUPS scheduler of this machine is left running.");
+    QVERIFY(run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), m_queue}).exitCode == 0);
+    m_queue.clear();
+    m_cupsd.terminate();
+    QVERIFY(m_cupsd.waitForFinished(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(!schedulerRunning(), 10000);
+
+    const QString van = m_dir.filePath(QStringLiteral("van.gvl"));
+    GV_TRY(logbook::createLogbookFile(van));
+    Form1 *f = start(van);
+    QTest::mouseClick(f->Command6, Qt::LeftButton);
+    QCOMPARE(m_messages->messages().size(), 1);
+    QVERIFY2(m_messages->lastMessage().text.contains(QLatin1String("printing system (CUPS) is not running")),
+             qPrintable(m_messages->lastMessage().text));
+    QCOMPARE(f->sources.Data1.recordSource(), QStringLiteral("auto3"));
+}
+
 QTEST_MAIN(TestPrintJobs)
 #include "tst_printjobs.moc"
+

@@ -43,9 +43,17 @@ QFont toQFont(const PrinterFont &font)
 SystemPrinter::SystemPrinter()
 {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull())
+    if (info.isNull()) {
+        cups_dest_t *dests = nullptr;
+        const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+        const ipp_status_t status = cupsLastError();
+        cupsFreeDests(count, dests);
+        if (count == 0 && status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)
+            printerError(QStringLiteral("The printing system (CUPS) is not running, so there is no printer to "
+                                        "print on. Start it, then print again."));
         printerError(QStringLiteral("There is no default printer. Set up a printer as the default in the "
                                     "system's printer settings, then print again."));
+    }
     m_name = info.printerName();
     // A queue that takes no jobs is told now, before anything is printed.
     const QByteArray name = m_name.toLocal8Bit();
