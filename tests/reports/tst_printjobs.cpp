@@ -4,6 +4,9 @@
 // It starts the CUPS scheduler when none runs (as root), and removes the queue afterwards.
 #include "app/form1.h"
 #include "logbook/fuelpage.h"
+#include "logbook/maintenancepage.h"
+#include "runtime/controls/dbgrid.h"
+#include "runtime/controls/dbgridmodel.h"
 #include "logbook/schema.h"
 #include "reports/gasmileage.h"
 #include "reports/maintenancedetail.h"
@@ -13,6 +16,7 @@
 #include "runtime/dialogs/scriptedmessagebox.h"
 #include "support/testsupport.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QProcess>
 #include <QPushButton>
@@ -273,8 +277,38 @@ void TestPrintJobs::maintenanceDetailArrives()
         "Total: $54.85",
     };
     QCOMPARE(lines, expected);
-    // The grid lists the entries by date from now on.
+    // From now on the page's grid lists the entries by date, and Add and Save work on the
+    // query's record set.
     QCOMPARE(f->sources.Data1.recordSource(), reports::MaintenanceDetailQuery);
+    QAbstractItemModel *grid = f->maintenance->DBGrid1->model();
+    auto gridDates = [grid] {
+        QStringList dates;
+        for (int row = 0; row + 1 < grid->rowCount(); ++row) // the last line is the new-row line
+            dates << grid->index(row, 1).data().toString();
+        return dates;
+    };
+    QCOMPARE(gridDates(), (QStringList{"1/15/2024", "2/20/2024", "3/5/2024"}));
+    f->SSTab1->setCurrentTab(0);
+    QTest::mouseClick(f->maintenance->Command1, Qt::LeftButton);
+    QTest::keyClicks(f->maintenance->Text1, QStringLiteral("10000"));
+    QTest::keyClicks(f->maintenance->Text2, QStringLiteral("2/1/2024"));
+    QTest::keyClicks(f->maintenance->Text3, QStringLiteral("battery"));
+    QTest::keyClicks(f->maintenance->Text4, QStringLiteral("80"));
+    QTest::mouseClick(f->maintenance->Command2, Qt::LeftButton);
+    QCOMPARE(m_messages->messages().size(), 0);
+    QVERIFY(f->maintenance->Command1->isEnabled());
+    auto db = Database::open(van);
+    Statement st = db->prepare(QStringLiteral("SELECT count(*), sum(amount) FROM auto3"));
+    st.step();
+    QCOMPARE(st.int64(0), qint64(4));
+    QCOMPARE(st.int64(1), qint64(300000 + 125000 + 123456 + 800000));
+
+    f->SSTab1->setCurrentTab(2);
+    QTest::mouseClick(f->Command6, Qt::LeftButton);
+    QVERIFY(takeJob(job));
+    QCOMPARE(gridDates(), (QStringList{"1/15/2024", "2/1/2024", "2/20/2024", "3/5/2024"}));
+    QVERIFY(squeezedLines(job.text).contains(QStringLiteral("2/1/2024 10000 battery 80")));
+    QCOMPARE(squeezedLines(job.text).last(), QStringLiteral("Total: $134.85"));
 }
 
 void TestPrintJobs::gasMileageArrives()
