@@ -91,6 +91,7 @@ private slots:
     void maintenanceDetailArrives();
     void gasMileageArrives();
     void entryBeingTypedIsSavedAndPrinted();
+    void refusedEntryStaysAndNothingPrints();
     void refusedJobChangesNothing();
     void noDefaultPrinterChangesNothing();
     // Last: it stops the scheduler, when the test started it.
@@ -387,6 +388,29 @@ void TestPrintJobs::entryBeingTypedIsSavedAndPrinted()
     Statement st = db->prepare(QStringLiteral("SELECT count(*) FROM Gas"));
     st.step();
     QCOMPARE(st.int64(0), qint64(1));
+}
+
+void TestPrintJobs::refusedEntryStaysAndNothingPrints()
+{
+    const QString car = m_dir.filePath(QStringLiteral("car.gvl"));
+    GV_TRY(logbook::createLogbookFile(car));
+    {
+        auto db = Database::open(car);
+        db->execute(QStringLiteral("INSERT INTO Gas (date, Mileage) VALUES ('2024-06-01 00:00:00', 1000)"));
+    }
+    Form1 *f = start(car);
+    GV_TRY(f->sources.Data2.requireRecordset().addNew());
+    QTest::keyClicks(f->fuel->Text5, QStringLiteral("2024-06-01")); // a date the logbook holds already
+    QTest::keyClicks(f->fuel->Text6, QStringLiteral("1200"));
+    QTest::mouseClick(f->Command5, Qt::LeftButton);
+    QCOMPARE(m_messages->messages().size(), 1);
+    QCOMPARE(m_messages->lastMessage().icon, QMessageBox::Critical);
+    // The typed entry waits for correction; the fuel page lists as before.
+    QCOMPARE(f->sources.Data2.requireRecordset().editMode(), Recordset::EditMode::AddNew);
+    QCOMPARE(f->fuel->Text6->text(), QStringLiteral("1200"));
+    QCOMPARE(f->sources.Data2.recordSource(), QStringLiteral("Gas"));
+    QTest::qWait(500);
+    QVERIFY(m_arrived.isEmpty());
 }
 
 void TestPrintJobs::refusedJobChangesNothing()
