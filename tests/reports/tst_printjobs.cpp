@@ -18,6 +18,7 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QLockFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -103,6 +104,9 @@ private:
     void acceptConnection();
 
     QTemporaryDir m_dir;
+    // Runs of this test from several build trees take turns with the scheduler, which a run
+    // may start and stop.
+    QLockFile m_turn{QDir::temp().filePath(QStringLiteral("garvelo-printjobs.lock"))};
     QString m_queue;
     QProcess m_cupsd;
     QTcpServer m_listener;
@@ -119,6 +123,8 @@ void TestPrintJobs::initTestCase()
     for (const char *tool : {"lpstat", "lpadmin", "cupsaccept", "cupsreject", "pdfinfo", "pdftotext"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             QSKIP(qPrintable(QStringLiteral("%1 is not installed (scripts/deps.sh installs it)").arg(tool)));
+    m_turn.setStaleLockTime(0); // a lock left by a run that died is taken over
+    QVERIFY2(m_turn.tryLock(300000), "another run of this test kept the printing system for five minutes");
     if (!schedulerRunning()) {
         if (geteuid() != 0)
             QSKIP("The CUPS scheduler is not running, and only root may start it for this test.");
@@ -158,6 +164,7 @@ void TestPrintJobs::cleanupTestCase()
         if (!m_cupsd.waitForFinished(10000))
             m_cupsd.kill();
     }
+    m_turn.unlock();
 }
 
 void TestPrintJobs::acceptConnection()
