@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev libgl-dev
     libsqlite3-dev sqlite3
     fonts-dejavu-core fonts-liberation2
+    libcups2-dev cups cups-client cups-bsd poppler-utils
 )
 
 missing=()

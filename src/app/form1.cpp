@@ -8,6 +8,7 @@
 #include "logbook/maintenancepage.h"
 #include "logbook/pagecontrols.h"
 #include "logbook/serviceslist.h"
+#include "reports/reportbuttons.h"
 #include "runtime/controls/dbcombo.h"
 #include "runtime/controls/dbgrid.h"
 #include "runtime/controls/dbgridview.h"
@@ -152,6 +153,8 @@ void Form1::buildPages()
     placeInTwips(Command5, 2565, 360, 1635, 375);
     Command6 = logbook::createButton(Picture3, "Command6", QStringLiteral("Maintenance Detail"));
     placeInTwips(Command6, 2565, 810, 1635, 375);
+    connect(Command5, &QPushButton::clicked, this, [this] { reports::Command5Click(this, sources.Data2, *CommonDialog1); });
+    connect(Command6, &QPushButton::clicked, this, [this] { reports::Command6Click(this, sources.Data1, *CommonDialog1); });
 
     SSTab1->setCurrentTab(first);
 }

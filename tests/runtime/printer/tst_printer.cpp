@@ -1,0 +1,194 @@
+// The printer object: tab stops and line ends, empty statements, page breaks, settings and the
+// document EndDoc hands on. Placed on a character grid, so that a document reads as text.
+#include "runtime/printer/printer.h"
+#include "support/testsupport.h"
+
+#include <QTest>
+
+using namespace garvelo;
+
+namespace {
+
+// Keeps every document handed to it.
+class KeepingDevice : public GridMetrics
+    , public PrintDevice
+{
+public:
+    explicit KeepingDevice(QSizeF printable = QSizeF(11520, 15120)) : GridMetrics(printable) {}
+    QSizeF printableSize(PageOrientation o) const override { return GridMetrics::printableSize(o); }
+    double textWidth(const PrinterFont &f, const QString &t) const override
+    {
+        // "W" is twice as wide as the average character: items print in their own widths.
+        return GridMetrics::textWidth(f, t) + averageCharWidth(f) * static_cast<double>(t.count(QLatin1Char('W')));
+    }
+    double averageCharWidth(const PrinterFont &f) const override { return GridMetrics::averageCharWidth(f); }
+    double lineHeight(const PrinterFont &f) const override { return GridMetrics::lineHeight(f); }
+    void submit(const PrintedDocument &document) override { jobs.push_back(document); }
+
+    std::vector<PrintedDocument> jobs;
+};
+
+} // namespace
+
+class TestPrinter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void statements_data();
+    void statements();
+    void emptyStatementTakesTheFontsHeight();
+    void lineThatDoesNotFitGoesToANewPage_data();
+    void lineThatDoesNotFitGoesToANewPage();
+    void endDocHandsOnOneDocument();
+    void settingsOutOfRange_data();
+    void settingsOutOfRange();
+};
+
+void TestPrinter::statements_data()
+{
+    QTest::addColumn<std::vector<PrintItem>>("items");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("tab stop n at n-1 widths") << std::vector<PrintItem>{"A", Tab{5}, "B"} << "A   B";
+    QTest::newRow("exactly at the stop stays") << std::vector<PrintItem>{"ABCD", Tab{5}, "E"} << "ABCDE";
+    QTest::newRow("past the stop: next line") << std::vector<PrintItem>{"ABCDEF", Tab{5}, "G", Tab{7}, "H"}
+                                              << "ABCDEF\n    G H";
+    QTest::newRow("wide characters push past") << std::vector<PrintItem>{"WW", Tab{4}, "x"} << "WW\n   x";
+    QTest::newRow("tab first") << std::vector<PrintItem>{Tab{3}, "X"} << "  X";
+    QTest::newRow("tab 1 is the margin") << std::vector<PrintItem>{Tab{1}, "A"} << "A";
+    QTest::newRow("empty text keeps the position") << std::vector<PrintItem>{"A", "", "B", Tab{4}, "", "C"}
+                                                   << "AB C";
+    QTest::newRow("tab stops going back") << std::vector<PrintItem>{Tab{6}, "A", Tab{2}, "B"} << "     A\n B";
+}
+
+void TestPrinter::statements()
+{
+    QFETCH(std::vector<PrintItem>, items);
+    QFETCH(QString, text);
+    KeepingDevice device;
+    Printer printer(device);
+    printer.print(items);
+    printer.print({"next"}); // every statement ends its line; the next begins at the margin
+    QCOMPARE(documentText(printer.document()), text + QStringLiteral("\nnext"));
+}
+
+void TestPrinter::emptyStatementTakesTheFontsHeight()
+{
+    KeepingDevice device;
+    Printer printer(device);
+    printer.setFontSize(16);
+    printer.print();
+    printer.setFontSize(10);
+    printer.print();
+    printer.print({"x"});
+    const auto &lines = printer.document().pages.at(0).lines;
+    QCOMPARE(lines.size(), size_t(3));
+    QVERIFY(lines.at(0).items.empty());
+    QCOMPARE(lines.at(1).y, device.lineHeight({QStringLiteral("Arial"), 16}));
+    QCOMPARE(lines.at(2).y, lines.at(1).y + device.lineHeight({QStringLiteral("Arial"), 10}));
+}
+
+void TestPrinter::lineThatDoesNotFitGoesToANewPage_data()
+{
+    // Lines of 240 twips on a printable height of 10.5 lines portrait (2520 twips).
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<int>("statements");
+    QTest::addColumn<bool>("lastWraps");
+    QTest::addColumn<QList<int>>("linesPerPage");
+    QTest::newRow("one page exactly") << 1 << 10 << false << QList<int>{10};
+    QTest::newRow("one line over") << 1 << 11 << false << QList<int>{10, 1};
+    QTest::newRow("three pages") << 1 << 25 << false << QList<int>{10, 10, 5};
+    QTest::newRow("a wrapped line crosses the page") << 1 << 10 << true << QList<int>{10, 1};
+    QTest::newRow("landscape is lower") << 2 << 10 << false << QList<int>{5, 5};
+}
+
+void TestPrinter::lineThatDoesNotFitGoesToANewPage()
+{
+    QFETCH(int, orientation);
+    QFETCH(int, statements);
+    QFETCH(bool, lastWraps);
+    QFETCH(QList<int>, linesPerPage);
+    KeepingDevice device(QSizeF(1320, 2520)); // 10.5 lines portrait, 5.5 landscape
+    Printer printer(device);
+    printer.setOrientation(orientation);
+    for (int i = 0; i < statements; ++i) {
+        if (lastWraps && i == statements - 1)
+            printer.print({QStringLiteral("long text"), Tab{2}, QStringLiteral("wrapped")});
+        else
+            printer.print({QString::number(i)});
+    }
+    const PrintedDocument &doc = printer.document();
+    QList<int> got;
+    for (const PrintedPage &page : doc.pages) {
+        got << static_cast<int>(page.lines.size());
+        QCOMPARE(page.lines.front().y, 0.0); // later pages begin at the top, with no heading
+        for (const PrintedLine &line : page.lines)
+            QVERIFY(line.y + line.height <= device.printableSize(doc.orientation).height());
+    }
+    QCOMPARE(got, linesPerPage);
+}
+
+void TestPrinter::endDocHandsOnOneDocument()
+{
+    KeepingDevice device;
+    Printer printer(device);
+    printer.endDoc();
+    QVERIFY(device.jobs.empty()); // nothing printed, nothing handed on
+
+    printer.setScaleLeft(-200);
+    printer.setColorMode(1);
+    printer.setOrientation(2);
+    printer.setFontName(QStringLiteral("Arial"));
+    printer.setFontBold(true);
+    printer.print({"first"});
+    printer.setOrientation(1); // too late for this document
+    printer.print({"second"});
+    printer.endDoc();
+    QCOMPARE(device.jobs.size(), size_t(1));
+    const PrintedDocument &job = device.jobs.front();
+    QCOMPARE(job.orientation, PageOrientation::Landscape);
+    QCOMPARE(job.colorMode, ColorMode::Monochrome);
+    QCOMPARE(job.scaleLeft, -200.0);
+    QCOMPARE(documentText(job), QStringLiteral("first\nsecond"));
+    QVERIFY(job.pages.at(0).lines.at(0).font.bold);
+    QVERIFY(printer.document().isEmpty());
+
+    printer.print({"again"}); // a new document, from the top of its first page, portrait now
+    QCOMPARE(printer.document().pages.at(0).lines.at(0).y, 0.0);
+    QCOMPARE(printer.document().orientation, PageOrientation::Portrait);
+}
+
+void TestPrinter::settingsOutOfRange_data()
+{
+    QTest::addColumn<int>("which");
+    QTest::addColumn<double>("value");
+    QTest::newRow("ColorMode 0") << 0 << 0.0;
+    QTest::newRow("ColorMode 3") << 0 << 3.0;
+    QTest::newRow("Orientation 0") << 1 << 0.0;
+    QTest::newRow("Orientation 3") << 1 << 3.0;
+    QTest::newRow("FontSize 0") << 2 << 0.0;
+    QTest::newRow("FontSize negative") << 2 << -4.0;
+}
+
+void TestPrinter::settingsOutOfRange()
+{
+    QFETCH(int, which);
+    QFETCH(double, value);
+    KeepingDevice device;
+    Printer printer(device);
+    const PrinterFont before = printer.font();
+    GV_EXPECT_ERROR(380, {
+        if (which == 0)
+            printer.setColorMode(static_cast<int>(value));
+        else if (which == 1)
+            printer.setOrientation(static_cast<int>(value));
+        else
+            printer.setFontSize(value);
+    });
+    QCOMPARE(printer.font(), before);
+    QCOMPARE(printer.orientation(), PageOrientation::Portrait);
+    QCOMPARE(printer.colorMode(), ColorMode::Color);
+}
+
+QTEST_GUILESS_MAIN(TestPrinter)
+#include "tst_printer.moc"
