@@ -78,8 +78,10 @@ ScaledNumber read(QStringView s, const Form &form, int decimals)
             ++i;
             break;
         } else if (isGroup(c, form)) {
-            // The first group has one to three digits, every later one exactly three.
-            if (grouped ? sinceGroup != 3 : (sinceGroup < 1 || sinceGroup > 3))
+            // Grouped as Qt writes the locale's numbers: the last group has three digits,
+            // the ones between two or three (Indian "12,34,567"), the first any number
+            // ("1234 567" where the locale leaves four digits ungrouped). "1,23" is no number.
+            if (grouped ? (sinceGroup != 2 && sinceGroup != 3) : sinceGroup < 1)
                 return result;
             grouped = true;
             sinceGroup = 0;
