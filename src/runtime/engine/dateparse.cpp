@@ -383,10 +383,15 @@ std::optional<DateTime> readDateTime(QStringView typed, const QLocale &locale)
         const auto date = dateFrom(parts);
         if (!date)
             continue;
-        if (datePattern == &isoPattern() && m.pos < s.size() && s[m.pos] == u'T')
+        // "2026-01-05T13:45": a T may join a time to the ISO form, but only a time.
+        const bool joinedByT = datePattern == &isoPattern() && m.pos < s.size() && s[m.pos] == u'T';
+        if (joinedByT)
             ++m.pos;
-        if (m.atEnd())
+        if (m.atEnd()) {
+            if (joinedByT)
+                continue;
             return DateTime{*date, QTime(0, 0, 0)};
+        }
         const qsizetype timeStart = m.pos;
         for (const Pattern *timePattern : timePatterns(locale)) {
             m.pos = timeStart;

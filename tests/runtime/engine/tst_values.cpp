@@ -162,6 +162,7 @@ void TestValues::parseTyped_data()
     QTest::newRow("date word") << 2 << "en_US" << "now" << Value() << Err::TypeMismatch;
     QTest::newRow("date number") << 2 << "en_US" << "45000" << Value() << Err::TypeMismatch;
     QTest::newRow("date iso with T") << 2 << "en_US" << "2026-01-05T13:45" << Value(dt(2026, 1, 5, 13, 45)) << 0;
+    QTest::newRow("date iso T without time") << 2 << "en_US" << "2026-01-05T" << Value() << Err::TypeMismatch;
     QTest::newRow("date with am/pm") << 2 << "en_US" << "1/5/2026 1:45 PM" << Value(dt(2026, 1, 5, 13, 45)) << 0;
     QTest::newRow("date with midnight am") << 2 << "en_US" << "1/5/2026 12:05 am" << Value(dt(2026, 1, 5, 0, 5)) << 0;
     QTest::newRow("date am/pm hour 13") << 2 << "en_US" << "1/5/2026 13:45 PM" << Value() << Err::TypeMismatch;
