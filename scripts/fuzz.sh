@@ -35,7 +35,7 @@ for target in values logbook; do
     artifacts="$out/artifacts/$target/"
     mkdir -p "$work" "$artifacts"
     echo "fuzz_$target: ${seconds}s"
-    if ! ASAN_OPTIONS=detect_leaks=0 "$out/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 \
+    if ! "$out/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 \
         -rss_limit_mb=2048 -max_len=65536 -artifact_prefix="$artifacts" -print_final_stats=1 \
         "$work" "$src/fuzz/corpus/$target" >"$out/fuzz_$target.log" 2>&1; then
         tail -40 "$out/fuzz_$target.log"
