@@ -9,6 +9,7 @@ packages=(
     libsqlite3-dev sqlite3
     fonts-dejavu-core fonts-liberation2
     libcups2-dev cups cups-client cups-bsd poppler-utils
+    clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,5 +1,7 @@
 #include "currency.h"
 
+#include <QtNumeric>
+
 #include <cmath>
 #include <limits>
 
@@ -20,7 +22,7 @@ std::optional<Currency> Currency::fromDouble(double value)
 std::optional<Currency> Currency::fromWhole(std::int64_t value)
 {
     std::int64_t raw = 0;
-    if (__builtin_mul_overflow(value, Scale, &raw))
+    if (qMulOverflow<Scale>(value, &raw))
         return std::nullopt;
     return fromRaw(raw);
 }
@@ -28,7 +30,7 @@ std::optional<Currency> Currency::fromWhole(std::int64_t value)
 std::optional<Currency> Currency::plus(Currency other) const
 {
     std::int64_t sum = 0;
-    if (__builtin_add_overflow(m_raw, other.m_raw, &sum))
+    if (qAddOverflow(m_raw, other.m_raw, &sum))
         return std::nullopt;
     return fromRaw(sum);
 }

@@ -20,8 +20,12 @@ struct DateTime
     QTime time{0, 0, 0};
 
     bool isValid() const { return date.isValid() && time.isValid(); }
-    // The stored form 'YYYY-MM-DD HH:MM:SS', which sorts chronologically.
+    // Valid, with a year from 1 to 9999: what the stored form can hold.
+    bool isStorable() const;
+    // The stored form 'YYYY-MM-DD HH:MM:SS', which sorts chronologically; empty when the
+    // value is not storable. No time zone is involved either way.
     QString toStorage() const;
+    // Nothing unless the text is exactly that form, in ASCII digits, of a real date and time.
     static std::optional<DateTime> fromStorage(const QString &text);
 
     friend bool operator==(const DateTime &, const DateTime &) = default;
@@ -34,7 +38,7 @@ struct ColumnSpec
 {
     QString name;
     ColumnType type = ColumnType::Other;
-    int maxLength = 0; // characters, for Text; 0 = no limit
+    int maxLength = 0; // characters (code points, as the file counts them), for Text; 0 = no limit
 
     // Reads a declared type such as "LONG", "Currency", "DATETIME" or "TEXT(15)".
     static ColumnSpec fromDeclaration(const QString &name, const QString &declaredType);
@@ -75,9 +79,11 @@ Value convertForColumn(const ColumnSpec &column, const Value &value);
 // not midnight).
 QString displayText(const Value &value, const QLocale &locale = QLocale());
 
-// Reads what a user typed for a column: numbers and money in the locale's form or the plain
-// "." form, dates in the locale's short form or ISO form. Empty text is Null. Anything else
-// raises a run-time error whose description names the field.
+// Reads what a user typed for a column: numbers and money in the locale's form (its digits,
+// separators and minus sign) or the plain "." form, dates in the locale's short form or ISO
+// form with an optional time of day. Whatever displayText shows reads back as the same
+// value, in every locale and time zone. Empty text is Null. Anything else raises a run-time
+// error whose description names the field.
 Value parseUserText(const ColumnSpec &column, const QString &text, const QLocale &locale = QLocale());
 
 // The locale's short date format with a four-digit year.

@@ -1,9 +1,14 @@
 // Values as a logbook holds them: what a user may type for each column type, how a value
 // converts when a field is set, and how it shows.
+#include "runtime/engine/database.h"
 #include "runtime/engine/value.h"
 #include "support/testsupport.h"
 
+#include <QDateTime>
+#include <QTemporaryDir>
+
 #include <cmath>
+#include <ctime>
 #include <limits>
 
 using namespace garvelo;
@@ -20,6 +25,47 @@ const ColumnSpec kText15{QStringLiteral("service type"), ColumnType::Text, 15};
 DateTime dt(int y, int m, int d, int hh = 0, int mm = 0, int ss = 0)
 {
     return DateTime{QDate(y, m, d), QTime(hh, mm, ss)};
+}
+
+// Every locale Qt knows, in a fixed order.
+const QList<QLocale> &allLocales()
+{
+    static const QList<QLocale> locales =
+        QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+    return locales;
+}
+
+// Points the process's local time at `zone` while it lives.
+class LocalZone
+{
+public:
+    explicit LocalZone(const QByteArray &zone) : m_old(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~LocalZone()
+    {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    LocalZone(const LocalZone &) = delete;
+    LocalZone &operator=(const LocalZone &) = delete;
+
+private:
+    QByteArray m_old;
+    bool m_had;
+};
+
+QString visible(const QString &s)
+{
+    QString out;
+    for (QChar c : s)
+        out += c.unicode() < 0x80 ? QString(c) : QStringLiteral("<U+%1>").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+    return out;
 }
 
 } // namespace
@@ -40,6 +86,13 @@ private slots:
     void currencyFixed2_data();
     void currencyFixed2();
     void storedDates();
+    void damagedStoredDates_data();
+    void damagedStoredDates();
+    void damagedDateReadsAsText();
+    void everyLocaleReadsBackWhatItShows_data();
+    void everyLocaleReadsBackWhatItShows();
+    void datesInDaylightSavingGaps_data();
+    void datesInDaylightSavingGaps();
     void refusalNamesTheField();
 };
 
@@ -65,6 +118,16 @@ void TestValues::parseTyped_data()
     QTest::newRow("long trailing junk") << 0 << "en_US" << "12abc" << Value() << Err::TypeMismatch;
     QTest::newRow("long bad grouping") << 0 << "en_US" << "1,23" << Value() << Err::TypeMismatch;
     QTest::newRow("long empty is null") << 0 << "en_US" << "  " << Value() << 0;
+    QTest::newRow("long unicode minus") << 0 << "sv_SE" << "\u221212" << Value(-12) << 0;
+    QTest::newRow("long swedish grouping by blank") << 0 << "sv_SE" << "45 000" << Value(45000) << 0;
+    QTest::newRow("long arabic digits") << 0 << "ar_EG" << "\u0664\u0665\u0660\u0660\u0660" << Value(45000) << 0;
+    QTest::newRow("long hebrew marked minus") << 0 << "he_IL" << "\u200e-5" << Value(-5) << 0;
+    QTest::newRow("long devanagari digits") << 0 << "hi_IN" << "\u0967\u0968\u0969" << Value(123) << 0;
+    QTest::newRow("long adlam digits") << 0 << "ff_Adlm_GN" << "\U0001E951\U0001E950" << Value(10) << 0;
+    QTest::newRow("long superscript is no digit") << 0 << "en_US" << "\u00b2" << Value() << Err::TypeMismatch;
+    QTest::newRow("long huge then junk") << 0 << "C" << "99999999999999999999x" << Value() << Err::TypeMismatch;
+    QTest::newRow("long sign alone") << 0 << "C" << "-" << Value() << Err::TypeMismatch;
+    QTest::newRow("long two signs") << 0 << "C" << "--5" << Value() << Err::TypeMismatch;
 
     QTest::newRow("money plain") << 1 << "en_US" << "12.5" << money(125000) << 0;
     QTest::newRow("money four decimals exact") << 1 << "en_US" << "1234.5678" << money(12345678) << 0;
@@ -81,6 +144,11 @@ void TestValues::parseTyped_data()
     QTest::newRow("money rounding over") << 1 << "C" << "922337203685477.58075" << Value() << Err::NumericOverflow;
     QTest::newRow("money two points") << 1 << "en_US" << "12.3.4" << Value() << Err::TypeMismatch;
     QTest::newRow("money words") << 1 << "en_US" << "ten" << Value() << Err::TypeMismatch;
+    QTest::newRow("money persian digits and separator") << 1 << "fa_IR" << "\u06f1\u06f2\u066b\u06f5" << money(125000) << 0;
+    QTest::newRow("money french blank grouping") << 1 << "fr_FR" << "1 234,5" << money(12345000) << 0;
+    QTest::newRow("money french narrow blank grouping") << 1 << "fr_FR" << "1\u202f234,5" << money(12345000) << 0;
+    QTest::newRow("money finnish minus") << 1 << "fi_FI" << "\u22123,25" << money(-32500) << 0;
+    QTest::newRow("money point alone") << 1 << "C" << "." << Value() << Err::TypeMismatch;
 
     QTest::newRow("date iso") << 2 << "en_US" << "2026-02-28" << Value(dt(2026, 2, 28)) << 0;
     QTest::newRow("date iso with time") << 2 << "en_US" << "2026-01-05 13:45:10" << Value(dt(2026, 1, 5, 13, 45, 10)) << 0;
@@ -93,10 +161,28 @@ void TestValues::parseTyped_data()
     QTest::newRow("date bad hour") << 2 << "en_US" << "2026-01-05 25:00" << Value() << Err::TypeMismatch;
     QTest::newRow("date word") << 2 << "en_US" << "now" << Value() << Err::TypeMismatch;
     QTest::newRow("date number") << 2 << "en_US" << "45000" << Value() << Err::TypeMismatch;
+    QTest::newRow("date iso with T") << 2 << "en_US" << "2026-01-05T13:45" << Value(dt(2026, 1, 5, 13, 45)) << 0;
+    QTest::newRow("date iso T without time") << 2 << "en_US" << "2026-01-05T" << Value() << Err::TypeMismatch;
+    QTest::newRow("date with am/pm") << 2 << "en_US" << "1/5/2026 1:45 PM" << Value(dt(2026, 1, 5, 13, 45)) << 0;
+    QTest::newRow("date with midnight am") << 2 << "en_US" << "1/5/2026 12:05 am" << Value(dt(2026, 1, 5, 0, 5)) << 0;
+    QTest::newRow("date am/pm hour 13") << 2 << "en_US" << "1/5/2026 13:45 PM" << Value() << Err::TypeMismatch;
+    QTest::newRow("date english month name") << 2 << "C" << "5 January 2026" << Value(dt(2026, 1, 5)) << 0;
+    QTest::newRow("date korean trailing point left off") << 2 << "ko_KR" << "2026. 1. 5" << Value(dt(2026, 1, 5)) << 0;
+    QTest::newRow("date finnish time with points") << 2 << "fi_FI" << "5.1.2026 13.45" << Value(dt(2026, 1, 5, 13, 45)) << 0;
+    QTest::newRow("date year beyond 9999") << 2 << "en_US" << "1/5/10000" << Value() << Err::TypeMismatch;
+    QTest::newRow("date three-digit year") << 2 << "en_US" << "1/5/026" << Value() << Err::TypeMismatch;
+    QTest::newRow("date year zero") << 2 << "en_US" << "0000-01-05" << Value() << Err::TypeMismatch;
+    QTest::newRow("date trailing junk") << 2 << "en_US" << "1/5/2026 13:45 x" << Value() << Err::TypeMismatch;
 
     QTest::newRow("text fits") << 3 << "en_US" << "Scheduled" << Value(QStringLiteral("Scheduled")) << 0;
     QTest::newRow("text at width") << 3 << "en_US" << QString(15, u'x') << Value(QString(15, u'x')) << 0;
     QTest::newRow("text too long") << 3 << "en_US" << QString(16, u'x') << Value() << Err::TextTooLong;
+    // The file counts characters (code points); an emoji is two UTF-16 units but one character.
+    const QString emoji = QStringLiteral("\U0001F697");
+    QTest::newRow("text emoji at width") << 3 << "en_US" << emoji.repeated(15) << Value(emoji.repeated(15)) << 0;
+    QTest::newRow("text emoji too long") << 3 << "en_US" << emoji.repeated(16) << Value() << Err::TextTooLong;
+    QTest::newRow("text lone surrogate counts once") << 3 << "en_US" << QString(14, u'x') + QChar(0xD83D)
+                                                  << Value(QString(14, u'x') + QChar(0xD83D)) << 0;
 }
 
 void TestValues::parseTyped()
@@ -242,6 +328,149 @@ void TestValues::storedDates()
     QVERIFY(!Currency::fromRaw(std::numeric_limits<std::int64_t>::max()).plus(Currency::fromRaw(1)));
 }
 
+void TestValues::damagedStoredDates_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("first day") << "0001-01-01 00:00:00" << true;
+    QTest::newRow("last second") << "9999-12-31 23:59:59" << true;
+    QTest::newRow("letter in the year") << "20x6-01-05 00:00:00" << false;
+    QTest::newRow("minus in the year") << "-001-01-05 00:00:00" << false;
+    QTest::newRow("blank in the year") << " 026-01-05 00:00:00" << false;
+    QTest::newRow("plus in the month") << "2026-+1-05 00:00:00" << false;
+    QTest::newRow("letter in the seconds") << "2026-01-05 00:00:0a" << false;
+    QTest::newRow("fullwidth digits") << "\uff12\uff10\uff12\uff16-01-05 00:00:00" << false;
+    QTest::newRow("year zero") << "0000-01-05 00:00:00" << false;
+    QTest::newRow("no such day") << "2026-02-29 00:00:00" << false;
+    QTest::newRow("hour 24") << "2026-01-05 24:00:00" << false;
+    QTest::newRow("T separator") << "2026-01-05T00:00:00" << false;
+}
+
+void TestValues::damagedStoredDates()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, valid);
+    const auto read = DateTime::fromStorage(stored);
+    QCOMPARE(bool(read), valid);
+    if (read)
+        QCOMPARE(read->toStorage(), stored);
+}
+
+void TestValues::damagedDateReadsAsText()
+{
+    // A file written by another program, without the date column's check: the damaged
+    // value reads as its text, never as some other date.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("damaged.gvl"));
+    GV_TRY(Database::createAtomically(file, [](Database &db) {
+        db.execute(QStringLiteral("CREATE TABLE t (d DATETIME)"));
+        db.execute(QStringLiteral("INSERT INTO t VALUES ('20x6-01-05 00:00:00'), ('2026-01-05 00:00:00')"));
+    }));
+    std::shared_ptr<Database> db;
+    GV_TRY(db = Database::open(file));
+    Statement select = db->prepare(QStringLiteral("SELECT d FROM t ORDER BY rowid"));
+    QVERIFY(select.step());
+    const Value damaged = select.value(0, kDate);
+    QVERIFY(damaged.is<QString>());
+    QCOMPARE(damaged.get<QString>(), QStringLiteral("20x6-01-05 00:00:00"));
+    QVERIFY(select.step());
+    QVERIFY(select.value(0, kDate) == Value(dt(2026, 1, 5)));
+}
+
+void TestValues::everyLocaleReadsBackWhatItShows_data()
+{
+    QTest::addColumn<int>("index");
+    const QList<QLocale> &locales = allLocales();
+    QVERIFY(locales.size() > 300);
+    for (int i = 0; i < locales.size(); ++i)
+        QTest::addRow("%d %s", i, qPrintable(locales.at(i).bcp47Name())) << i;
+}
+
+void TestValues::everyLocaleReadsBackWhatItShows()
+{
+    // What a box shows, the user can type back; and numbers written the locale's own way
+    // (its digits, minus sign, separators and grouping) read as the same number.
+    QFETCH(int, index);
+    const QLocale loc = allLocales().at(index);
+    const Value shownValues[] = {Value(dt(2026, 1, 5)),
+                                 Value(dt(1999, 12, 31, 13, 45, 10)),
+                                 Value(dt(50, 2, 28, 0, 0, 1)),
+                                 Value(dt(9999, 12, 31, 23, 59, 59)),
+                                 Value(-2147483647 - 1),
+                                 Value(Currency::fromRaw(-12345678)),
+                                 Value(Currency::fromRaw(std::numeric_limits<std::int64_t>::max()))};
+    for (const Value &v : shownValues) {
+        const ColumnSpec &column = v.is<DateTime>() ? kDate : v.is<Currency>() ? kMoney : kLong;
+        const QString shown = displayText(v, loc);
+        Value back;
+        GV_TRY(back = parseUserText(column, shown, loc));
+        QVERIFY2(back == v, qPrintable(visible(shown) + QStringLiteral(" read back as ") + displayText(back, QLocale::c())));
+    }
+
+    const struct {
+        QString localeText;
+        const ColumnSpec &column;
+        Value expected;
+    } ownForm[] = {
+        {loc.toString(-1234567), kLong, Value(-1234567)},
+        {loc.toString(2147483647), kLong, Value(2147483647)},
+        {loc.toString(-1234.5, 'f', 2), kMoney, Value(Currency::fromRaw(-12345000))},
+        {loc.toString(0.0625, 'f', 4), kMoney, Value(Currency::fromRaw(625))},
+    };
+    for (const auto &c : ownForm) {
+        Value back;
+        GV_TRY(back = parseUserText(c.column, c.localeText, loc));
+        QVERIFY2(back == c.expected, qPrintable(visible(c.localeText) + QStringLiteral(" read as ") + displayText(back, QLocale::c())));
+    }
+}
+
+void TestValues::datesInDaylightSavingGaps_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<int>("hour"); // the clock time typed on each gap day
+    QTest::addColumn<int>("minute");
+    // Clocks go forward at 2:00 here: 2:30 on the spring day does not exist as local time.
+    QTest::newRow("New York 2:30") << QByteArray("America/New_York") << 2 << 30;
+    // Clocks go forward at midnight here: the day has no local midnight.
+    for (const char *zone : {"America/Santiago", "America/Havana", "America/Asuncion", "Asia/Beirut"})
+        QTest::newRow(zone) << QByteArray(zone) << 0 << 0;
+}
+
+void TestValues::datesInDaylightSavingGaps()
+{
+    // A logbook date is a calendar date and a clock time, not an instant: a time that the
+    // local zone skips stores, shows and reads back as typed.
+    QFETCH(QByteArray, zone);
+    QFETCH(int, hour);
+    QFETCH(int, minute);
+    const LocalZone inZone(zone);
+    const QTime typedTime(hour, minute);
+    QList<QDate> gapDays;
+    for (QDate d(1990, 1, 1); d.year() < 2036; d = d.addDays(1)) {
+        if (!QDateTime(d, typedTime).isValid())
+            gapDays.append(d);
+    }
+    QVERIFY2(!gapDays.isEmpty(), "the zone has no such gap: is its time zone data installed?");
+
+    const QLocale us(QStringLiteral("en_US"));
+    for (const QDate &day : std::as_const(gapDays)) {
+        const DateTime typed{day, typedTime};
+        const QString text = us.toString(day, QStringLiteral("M/d/yyyy"))
+                             + (hour || minute ? QStringLiteral(" %1:%2").arg(hour).arg(minute, 2, 10, QLatin1Char('0')) : QString());
+        Value read;
+        GV_TRY(read = parseUserText(kDate, text, us));
+        QVERIFY2(read == Value(typed), qPrintable(text));
+        Value converted;
+        GV_TRY(converted = convertForColumn(kDate, read));
+        const QString stored = converted.get<DateTime>().toStorage();
+        QCOMPARE(stored, day.toString(Qt::ISODate) + QStringLiteral(" %1:%2:00").arg(hour, 2, 10, QLatin1Char('0')).arg(minute, 2, 10, QLatin1Char('0')));
+        QVERIFY(DateTime::fromStorage(stored) == typed);
+        Value back;
+        GV_TRY(back = parseUserText(kDate, displayText(Value(typed), us), us));
+        QVERIFY(back == Value(typed));
+    }
+}
+
 void TestValues::refusalNamesTheField()
 {
     try {
@@ -251,6 +480,14 @@ void TestValues::refusalNamesTheField()
         QCOMPARE(e.number(), Err::TypeMismatch);
         QVERIFY2(e.description().contains(QLatin1String("'Mileage'")), qPrintable(e.description()));
         QVERIFY2(e.description().contains(QLatin1String("'lots'")), qPrintable(e.description()));
+    }
+    // The count the message gives is the file's: characters, not UTF-16 units.
+    try {
+        parseUserText(kText15, QStringLiteral("\U0001F697").repeated(16), QLocale::c());
+        QFAIL("no error");
+    } catch (const RuntimeError &e) {
+        QCOMPARE(e.number(), Err::TextTooLong);
+        QVERIFY2(e.description().contains(QLatin1String("16 characters")), qPrintable(e.description()));
     }
 }
 
