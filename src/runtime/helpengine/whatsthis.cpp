@@ -1,10 +1,10 @@
 #include "whatsthis.h"
 
 #include "helpfilesetting.h"
+#include "helpfilter.h"
 #include "helpmessage.h"
 
-#include <QCoreApplication>
-#include <QEvent>
+#include <QHash>
 #include <QHelpEvent>
 #include <QVariant>
 #include <QWhatsThis>
@@ -22,40 +22,26 @@ WhatsThisPresenter &presenter()
     return current;
 }
 
-// Answers the What's This? mode for every widget that has a help number.
-class WhatsThisFilter : public QObject
+// The areas of the widgets that answer only in part of themselves.
+QHash<const QWidget *, WhatsThisArea> &areas()
 {
-public:
-    using QObject::QObject;
-
-    static WhatsThisFilter *instance()
-    {
-        static WhatsThisFilter *filter = new WhatsThisFilter(QCoreApplication::instance());
-        return filter;
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::QueryWhatsThis && event->type() != QEvent::WhatsThis)
-            return QObject::eventFilter(watched, event);
-        auto *widget = qobject_cast<QWidget *>(watched);
-        const int contextId = widget ? whatsThisHelpId(widget) : 0;
-        if (contextId == 0)
-            return QObject::eventFilter(watched, event);
-        event->accept();
-        if (event->type() == QEvent::WhatsThis)
-            showWhatsThisTopic(widget, helpFile(), contextId, static_cast<QHelpEvent *>(event)->globalPos());
-        return true;
-    }
-};
+    static QHash<const QWidget *, WhatsThisArea> map;
+    return map;
+}
 
 } // namespace
 
-void setWhatsThisHelpId(QWidget *widget, int contextId)
+void setWhatsThisHelpId(QWidget *widget, int contextId, WhatsThisArea area)
 {
     widget->setProperty(HelpIdProperty, contextId);
-    widget->installEventFilter(WhatsThisFilter::instance());
+    if (area) {
+        if (!areas().contains(widget))
+            QObject::connect(widget, &QObject::destroyed, [widget] { areas().remove(widget); });
+        areas().insert(widget, std::move(area));
+    } else {
+        areas().remove(widget);
+    }
+    detail::watchForHelp(widget);
 }
 
 int whatsThisHelpId(const QWidget *widget)
@@ -84,12 +70,30 @@ void showWhatsThisTopic(QWidget *widget, const QString &helpFile, int contextId,
     if (presenter())
         presenter()(globalPos, topic->html, widget);
     else
-        QWhatsThis::showText(globalPos, topic->html, widget);
+        QWhatsThis::showText(globalPos, topic->html, widget); // places itself on the screen
 }
 
 void setWhatsThisPresenter(WhatsThisPresenter newPresenter)
 {
     presenter() = std::move(newPresenter);
 }
+
+namespace detail {
+
+bool answerWhatsThis(QWidget *widget, QHelpEvent *event)
+{
+    const int contextId = whatsThisHelpId(widget);
+    if (contextId == 0)
+        return false;
+    const auto area = areas().constFind(widget);
+    if (area != areas().constEnd() && !area.value()(event->pos()))
+        return false;
+    event->accept();
+    if (event->type() == QEvent::WhatsThis)
+        showWhatsThisTopic(widget, helpFile(), contextId, event->globalPos());
+    return true;
+}
+
+} // namespace detail
 
 } // namespace garvelo

@@ -26,6 +26,8 @@ bool winHelp(QWidget *owner, const QString &helpFile, int command, int data)
             g_window->setParent(ownerWindow, g_window->windowFlags());
         }
         g_window->showTopic(helpFile, *topic);
+        if (!g_window->isVisible())
+            g_window->placeOverOwner();
         g_window->show();
         g_window->raise();
         g_window->activateWindow();
