@@ -80,8 +80,9 @@ QImage toIconPalette(const QImage &art)
     return out;
 }
 
-// The lock seen from the front, the key in it turned to the run position. Drawn on a 32-unit
-// square and scaled; the small size leaves out the finer marks.
+// The lock seen from the front at the lower left, the brass key in its slot turned towards
+// the run position, its head standing out to the upper right. Drawn on a 32-unit square and
+// scaled; the small size leaves out the finer marks.
 QImage drawIcon(int size)
 {
     QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
@@ -90,71 +91,74 @@ QImage drawIcon(int size)
     p.setRenderHint(QPainter::Antialiasing);
     const bool small = size < 24;
     p.scale(size / 32.0, size / 32.0);
+    const QPointF slot(12.5, 19.5);
 
     // The chrome bezel.
-    QRadialGradient chrome(QPointF(11, 9), 24);
+    QRadialGradient chrome(QPointF(8, 14), 20);
     chrome.setColorAt(0, QColor(255, 255, 255));
     chrome.setColorAt(0.45, QColor(190, 196, 206));
     chrome.setColorAt(1, QColor(96, 102, 114));
-    p.setPen(QPen(QColor(22, 24, 30), small ? 1.6 : 1.1));
+    p.setPen(QPen(QColor(22, 24, 30), small ? 1.8 : 1.1));
     p.setBrush(chrome);
-    p.drawEllipse(QPointF(16, 16), 14.6, 14.6);
-    // The cylinder face, darker and sunk into the bezel.
-    QRadialGradient face(QPointF(14, 13), 12);
+    p.drawEllipse(slot, 11.8, 11.8);
+    // The cylinder face, darker and sunk into the bezel, with the key's slot.
+    QRadialGradient face(slot - QPointF(2, 2), 9);
     face.setColorAt(0, QColor(150, 156, 168));
     face.setColorAt(1, QColor(58, 62, 72));
     p.setPen(QPen(QColor(40, 42, 50), 0.8));
     p.setBrush(face);
-    p.drawEllipse(QPointF(16, 16), 9.6, 9.6);
-
+    p.drawEllipse(slot, 7.4, 7.4);
     if (!small) {
-        // The marks of the positions: off, accessories, run (green), start (red).
+        // The marks of the positions: off and accessories dark, run green, start red.
         const struct
         {
             double angle;
             QColor colour;
-        } marks[] = {{-90, QColor(255, 255, 255)}, {-45, QColor(255, 255, 255)}, {0, QColor(90, 190, 110)},
-                     {40, QColor(232, 80, 60)}};
+        } marks[] = {{150, QColor(20, 22, 28)}, {190, QColor(20, 22, 28)}, {230, QColor(40, 120, 60)},
+                     {270, QColor(176, 28, 28)}};
         for (const auto &m : marks) {
             const double a = m.angle * M_PI / 180;
             p.setPen(Qt::NoPen);
             p.setBrush(m.colour);
-            p.drawEllipse(QPointF(16 + 12.1 * std::cos(a), 16 + 12.1 * std::sin(a)), 1.25, 1.25);
+            p.drawEllipse(QPointF(slot.x() + 9.6 * std::cos(a), slot.y() + 9.6 * std::sin(a)), 1.3, 1.3);
         }
     }
 
-    // The key, turned a quarter to the right: its head stands out of the slot towards the
-    // right, a gold shoulder where it enters the lock.
-    p.save();
-    p.translate(16, 16);
-    p.rotate(0);
-    QPainterPath head;
-    head.moveTo(-2.2, -3.2);
-    head.lineTo(3, -3.2);
-    head.cubicTo(6, -6.5, 14.5, -6.5, 14.5, 0);
-    head.cubicTo(14.5, 6.5, 6, 6.5, 3, 3.2);
-    head.lineTo(-2.2, 3.2);
-    head.closeSubpath();
-    QLinearGradient plastic(0, -6, 0, 6);
-    plastic.setColorAt(0, QColor(98, 104, 116));
-    plastic.setColorAt(0.5, QColor(40, 42, 50));
-    plastic.setColorAt(1, QColor(20, 22, 28));
-    p.setPen(QPen(QColor(12, 12, 16), small ? 1.2 : 0.9));
-    p.setBrush(plastic);
-    p.drawPath(head);
-    // The ring hole of the head.
+    // The key: a brass shank from the slot to a round head with its ring hole.
+    const QPointF head(23.4, 8.6);
+    QLinearGradient brass(QPointF(14, 4), QPointF(30, 20));
+    brass.setColorAt(0, QColor(255, 236, 170));
+    brass.setColorAt(0.45, QColor(240, 200, 90));
+    brass.setColorAt(1, QColor(196, 146, 36));
+    const QPen outline(QColor(120, 84, 20), small ? 1.3 : 1.0);
+    p.setPen(outline);
+    p.setBrush(brass);
+    QPainterPath shank;
+    const QPointF along = (head - slot) / std::hypot(head.x() - slot.x(), head.y() - slot.y());
+    const QPointF across(-along.y(), along.x());
+    const double half = small ? 2.0 : 1.7;
+    shank.moveTo(slot + across * half);
+    shank.lineTo(head + across * half);
+    shank.lineTo(head - across * half);
+    shank.lineTo(slot - across * half);
+    shank.closeSubpath();
+    p.drawPath(shank);
+    p.drawEllipse(head, 7.2, 7.2);
+    // The shoulder where the shank meets the head.
+    p.drawLine(head - along * 5.6 + across * 3.2, head - along * 5.6 - across * 3.2);
+    // The hole shows what lies behind the key.
+    p.setCompositionMode(QPainter::CompositionMode_Clear);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(182, 188, 198));
-    p.drawEllipse(QPointF(10.2, 0), small ? 1.9 : 1.7, small ? 1.9 : 1.7);
-    // The metal shoulder at the slot.
-    QLinearGradient gold(0, -3, 0, 3);
-    gold.setColorAt(0, QColor(255, 236, 170));
-    gold.setColorAt(0.5, QColor(240, 200, 90));
-    gold.setColorAt(1, QColor(160, 110, 20));
-    p.setPen(QPen(QColor(120, 84, 20), 0.7));
-    p.setBrush(gold);
-    p.drawRoundedRect(QRectF(-4.4, -2.3, 4.6, 4.6), 0.8, 0.8);
-    p.restore();
+    p.setBrush(Qt::black);
+    p.drawEllipse(head + along * 2.6, small ? 2.6 : 2.1, small ? 2.6 : 2.1);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.setPen(QPen(QColor(120, 84, 20), 0.8));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(head + along * 2.6, small ? 2.6 : 2.1, small ? 2.6 : 2.1);
+    // The slot, dark, where the shank goes in.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(20, 22, 28));
+    p.drawEllipse(slot, 2.2, 2.2);
     p.end();
     return toIconPalette(img);
 }
@@ -269,7 +273,7 @@ QImage drawServices()
             height[static_cast<size_t>(y * kTextureWidth + x)] = std::min(h, 0.62) + grain.at(x / 1.7, y / 1.7) * 0.05;
         }
     }
-    const QColor base(226, 211, 178);
+    const QColor base(230, 216, 186);
     QRandomGenerator rng(3107);
     for (int y = 0; y < kTextureHeight; ++y) {
         for (int x = 0; x < kTextureWidth; ++x) {
@@ -279,10 +283,10 @@ QImage drawServices()
                 return height[static_cast<size_t>(yy * kTextureWidth + xx)];
             };
             // Light from the upper left: slopes facing it are lighter.
-            const double slope = (h(x - 1, y - 1) - h(x + 1, y + 1)) * 9.0;
-            const double shade = std::clamp(slope + (h(x, y) - 0.5) * 0.25 + (rng.generateDouble() - 0.5) * 0.05, -0.5, 0.5);
-            const QColor c = shade >= 0 ? mix(base, QColor(250, 242, 222), shade * 1.6)
-                                        : mix(base, QColor(168, 150, 116), -shade * 1.6);
+            const double slope = (h(x - 1, y - 1) - h(x + 1, y + 1)) * 6.0;
+            const double shade = std::clamp(slope + (h(x, y) - 0.5) * 0.2 + (rng.generateDouble() - 0.5) * 0.05, -0.5, 0.5);
+            const QColor c = shade >= 0 ? mix(base, QColor(252, 245, 228), shade * 1.5)
+                                        : mix(base, QColor(182, 164, 128), -shade * 1.3);
             img.setPixelColor(x, y, c);
         }
     }
