@@ -4,6 +4,7 @@
 //   maintenance.png            the first page: fine light green and blue speckles on white
 //   fuel.png                   the second page: dense multicoloured diagonal streaks on slate blue
 //   services.png               the third page: beige stucco
+//                              (the textures in 256 colours each)
 //   about.png                  the About picture, 500 x 291, 24-bit colour
 //
 // Every picture comes from a fixed seed, so the same sources give the same art. The build
@@ -22,6 +23,8 @@
 #include <QRadialGradient>
 #include <QRandomGenerator>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -38,6 +41,85 @@ QColor mix(const QColor &a, const QColor &b, double t)
     return QColor::fromRgbF(static_cast<float>(a.redF() + (b.redF() - a.redF()) * t),
                             static_cast<float>(a.greenF() + (b.greenF() - a.greenF()) * t),
                             static_cast<float>(a.blueF() + (b.blueF() - a.blueF()) * t));
+}
+
+// A texture reduced to 256 colours: a quarter of the bytes to unpack when the window loads
+// it. The palette starts from the most used colours (5 bits a channel) and is refined by a
+// few rounds of moving each entry to the mean of the pixels nearest to it.
+QImage toTexturePalette(const QImage &art)
+{
+    const QImage src = art.convertToFormat(QImage::Format_RGB32);
+    const int pixels = src.width() * src.height();
+    const auto *data = reinterpret_cast<const QRgb *>(src.constBits());
+    auto bin = [](QRgb c) { return (qRed(c) >> 3) << 10 | (qGreen(c) >> 3) << 5 | (qBlue(c) >> 3); };
+
+    struct Sum
+    {
+        double r = 0, g = 0, b = 0;
+        int count = 0;
+    };
+    std::vector<Sum> bins(32768);
+    for (int i = 0; i < pixels; ++i) {
+        Sum &s = bins[static_cast<size_t>(bin(data[i]))];
+        s.r += qRed(data[i]);
+        s.g += qGreen(data[i]);
+        s.b += qBlue(data[i]);
+        ++s.count;
+    }
+    std::vector<int> order;
+    for (int i = 0; i < 32768; ++i) {
+        if (bins[static_cast<size_t>(i)].count > 0)
+            order.push_back(i);
+    }
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        return bins[static_cast<size_t>(a)].count > bins[static_cast<size_t>(b)].count;
+    });
+    std::vector<std::array<double, 3>> palette;
+    for (size_t i = 0; i < std::min<size_t>(256, order.size()); ++i) {
+        const Sum &s = bins[static_cast<size_t>(order[i])];
+        palette.push_back({s.r / s.count, s.g / s.count, s.b / s.count});
+    }
+
+    std::vector<uchar> index(static_cast<size_t>(pixels));
+    auto nearest = [&](QRgb c) {
+        int best = 0;
+        double bestDistance = -1;
+        for (size_t k = 0; k < palette.size(); ++k) {
+            const double dr = qRed(c) - palette[k][0], dg = qGreen(c) - palette[k][1], db = qBlue(c) - palette[k][2];
+            const double d = 3 * dr * dr + 4 * dg * dg + 2 * db * db;
+            if (bestDistance < 0 || d < bestDistance) {
+                bestDistance = d;
+                best = static_cast<int>(k);
+            }
+        }
+        return static_cast<uchar>(best);
+    };
+    for (int round = 0; round < 4; ++round) {
+        std::vector<Sum> sums(palette.size());
+        for (int i = 0; i < pixels; ++i) {
+            index[static_cast<size_t>(i)] = nearest(data[i]);
+            Sum &s = sums[index[static_cast<size_t>(i)]];
+            s.r += qRed(data[i]);
+            s.g += qGreen(data[i]);
+            s.b += qBlue(data[i]);
+            ++s.count;
+        }
+        if (round == 3)
+            break;
+        for (size_t k = 0; k < palette.size(); ++k) {
+            if (sums[k].count > 0)
+                palette[k] = {sums[k].r / sums[k].count, sums[k].g / sums[k].count, sums[k].b / sums[k].count};
+        }
+    }
+
+    QImage out(src.size(), QImage::Format_Indexed8);
+    QList<QRgb> table;
+    for (const auto &c : palette)
+        table << qRgb(qRound(c[0]), qRound(c[1]), qRound(c[2]));
+    out.setColorTable(table);
+    for (int y = 0; y < out.height(); ++y)
+        std::copy_n(index.begin() + static_cast<std::ptrdiff_t>(y) * out.width(), out.width(), out.scanLine(y));
+    return out;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -511,7 +593,8 @@ int main(int argc, char **argv)
         return 1;
     }
     const bool ok = save(drawIcon(32), folder, "icon-32.png") && save(drawIcon(16), folder, "icon-16.png")
-                    && save(drawMaintenance(), folder, "maintenance.png") && save(drawFuel(), folder, "fuel.png")
-                    && save(drawServices(), folder, "services.png") && save(drawAbout(), folder, "about.png");
+                    && save(toTexturePalette(drawMaintenance()), folder, "maintenance.png")
+                    && save(toTexturePalette(drawFuel()), folder, "fuel.png")
+                    && save(toTexturePalette(drawServices()), folder, "services.png") && save(drawAbout(), folder, "about.png");
     return ok ? 0 : 1;
 }
