@@ -495,7 +495,11 @@ void TestHelpAndAbout::aboutBoxF1OpensTopic10()
     QCOMPARE(helpWindow()->contextId(), 10);
     QCOMPARE(helpWindow()->helpFile(), helpFile());
     QVERIFY(!helpMessageWindow());
-    Q_UNUSED(f);
+    // The help stays open when the box is closed.
+    QTest::mouseClick(box->Command1, Qt::LeftButton);
+    QTRY_VERIFY(!help::loadedForm2());
+    QVERIFY(helpWindow());
+    QCOMPARE(helpWindow()->parentWidget(), f);
 }
 
 void TestHelpAndAbout::aboutBoxClosesWithTheProgram()
