@@ -34,6 +34,7 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QWhatsThis>
 
@@ -47,6 +48,11 @@ struct Shown
     QString html;
     QWidget *widget;
 };
+
+QString plainText(const QString &html)
+{
+    return QTextDocumentFragment::fromHtml(html).toPlainText();
+}
 
 // What the pop-up menu looked like while it was open.
 struct Popup
@@ -258,7 +264,7 @@ void TestHelpAndAbout::rightButtonShowsTheControlsTopic()
     QCOMPARE(m_shown.at(0).widget, f->findChild<QWidget *>(control));
     const HelpDocument help = HelpDocument::load(helpFile());
     QVERIFY(help.topic(topic));
-    QCOMPARE(m_shown.at(0).html, help.topic(topic)->html);
+    QCOMPARE(plainText(m_shown.at(0).html), plainText(help.topic(topic)->html));
     QVERIFY(!helpMessageWindow());
     if (control != QLatin1String("SSTab1"))
         QCOMPARE(f->SSTab1->currentTab(), page);
@@ -393,7 +399,7 @@ void TestHelpAndAbout::whatsThisModeShowsTheSameTopics()
     }
     QCOMPARE(m_shown.size(), 1);
     QCOMPARE(m_shown.at(0).widget, f->findChild<QWidget *>(control));
-    QCOMPARE(m_shown.at(0).html, HelpDocument::load(helpFile()).topic(topic)->html);
+    QCOMPARE(plainText(m_shown.at(0).html), plainText(HelpDocument::load(helpFile()).topic(topic)->html));
     QCOMPARE(f->SSTab1->currentTab(), page); // the click asked; it did not act
 }
 

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QHelpEvent>
+#include <QRegularExpression>
 #include <QVariant>
 #include <QWhatsThis>
 #include <QWidget>
@@ -67,10 +68,14 @@ void showWhatsThisTopic(QWidget *widget, const QString &helpFile, int contextId,
     const auto topic = findHelpTopic(widget, helpFile, contextId);
     if (!topic)
         return;
+    // The pop-up closes at the first click, so a link in it would lead nowhere: its words
+    // show as plain text.
+    static const QRegularExpression link(QStringLiteral("</?a(\\s[^>]*)?>"), QRegularExpression::CaseInsensitiveOption);
+    const QString html = QString(topic->html).remove(link);
     if (presenter())
-        presenter()(globalPos, topic->html, widget);
+        presenter()(globalPos, html, widget);
     else
-        QWhatsThis::showText(globalPos, topic->html, widget); // places itself on the screen
+        QWhatsThis::showText(globalPos, html, widget); // places itself on the screen
 }
 
 void setWhatsThisPresenter(WhatsThisPresenter newPresenter)

@@ -166,6 +166,11 @@ void TestWhatsThis::showWhatsThisUsesTheApplicationsHelpFile()
     QCOMPARE(m_shown.size(), 2);
     QVERIFY(m_shown.at(1).html.contains(QStringLiteral("First line.")));
     QCOMPARE(m_shown.at(1).widget, m_plain);
+
+    // The pop-up closes at the first click: links show as their words alone.
+    showWhatsThisTopic(m_plain, Fixture, 10);
+    QCOMPARE(m_shown.size(), 3);
+    QCOMPARE(m_shown.at(2).html, QStringLiteral("<h1>Contents</h1>\n<p>Start here. See the report button or a lost topic.</p>"));
 }
 
 void TestWhatsThis::missingTopicOrFileGivesTheMessage_data()
