@@ -20,7 +20,9 @@ namespace garvelo::help {
 namespace {
 
 // Watches the parts of one control. A release that a part leaves unused travels on to its
-// parents, so the same release can pass another watched part: it is answered once.
+// parents, so the same release can pass another watched part: it is answered once. The right
+// button is the menu's alone: its press and release do nothing else to the control (a grid
+// keeps its current row and opens no cell).
 class MouseUpWatch : public QObject
 {
 public:
@@ -32,18 +34,23 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::MouseButtonRelease || !m_control->isEnabled())
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseButtonRelease)
+            || !m_control->isEnabled())
             return false;
         const auto *me = static_cast<QMouseEvent *>(event);
-        const auto key = std::make_tuple(me->timestamp(), me->globalPosition().toPoint(), me->button());
-        if (key == m_last)
-            return false;
         auto *part = static_cast<QWidget *>(watched);
         if (m_answersAt && !m_answersAt(part->mapTo(m_control, me->position().toPoint())))
             return false;
+        const bool right = me->button() == Qt::RightButton;
+        if (type != QEvent::MouseButtonRelease)
+            return right;
+        const auto key = std::make_tuple(me->timestamp(), me->globalPosition().toPoint(), me->button());
+        if (key == m_last)
+            return right;
         m_last = key;
         m_mouseUp(me->button());
-        return false;
+        return right;
     }
 
 private:

@@ -12,7 +12,9 @@
 #include "runtime/controls/tabcontrol.h"
 #include "runtime/controls/textbox.h"
 #include "runtime/controls/twips.h"
+#include "runtime/data/recordset.h"
 #include "runtime/dialogs/scriptedfiledialog.h"
+#include "runtime/engine/database.h"
 #include "runtime/dialogs/scriptedmessagebox.h"
 #include "runtime/helpengine/helpdocument.h"
 #include "runtime/helpengine/helpfilesetting.h"
@@ -28,6 +30,7 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QImageReader>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
@@ -80,6 +83,7 @@ private slots:
     void noMenuWhereNoneBelongs_data();
     void noMenuWhereNoneBelongs();
     void rightButtonNeverPressesAButton();
+    void rightButtonLeavesTheGridAlone();
     void whatsThisModeShowsTheSameTopics_data();
     void whatsThisModeShowsTheSameTopics();
     void helpFileHasEveryTopic();
@@ -353,6 +357,43 @@ void TestHelpAndAbout::rightButtonNeverPressesAButton()
     QVERIFY(f->maintenance->Command1->isEnabled() && !f->maintenance->Command2->isEnabled());
     QVERIFY(f->fuel->Command3->isEnabled() && !f->fuel->Command4->isEnabled());
     QCOMPARE(m_messages->messages().size(), 0); // no report was started
+}
+
+void TestHelpAndAbout::rightButtonLeavesTheGridAlone()
+{
+    // Asking what the grid is neither moves its current row nor opens a cell for editing,
+    // also over the cell that is current.
+    m_dir = std::make_unique<QTemporaryDir>();
+    QDir::setCurrent(m_dir->path());
+    logbook::createLogbookFile(m_dir->filePath(QStringLiteral("a.gvl")));
+    {
+        auto db = Database::open(m_dir->filePath(QStringLiteral("a.gvl")));
+        db->execute(QStringLiteral("INSERT INTO auto3 (Mileage, date) VALUES (45000, '2026-01-05 00:00:00')"));
+        db->execute(QStringLiteral("INSERT INTO auto3 (Mileage, date) VALUES (46000, '2026-02-05 00:00:00')"));
+    }
+    m_dialog = std::make_unique<ScriptedFileDialog>();
+    m_dialog->answer(m_dir->filePath(QStringLiteral("a.gvl")));
+    m_form = std::make_unique<Form1>();
+    m_form->Form1Load();
+    Form1 *f = m_form.get();
+    QVERIFY(QTest::qWaitForWindowExposed(f));
+    DBGridView *view = f->maintenance->DBGrid1->view();
+    QCOMPARE(f->sources.Data1.recordset()->position(), 0);
+    view->setCurrentIndex(view->model()->index(0, 1));
+    for (int row : {1, 0}) {
+        const QPoint pos(view->columnViewportPosition(1) + 5, view->rowViewportPosition(row) + 3);
+        const Popup popup = withPopup(
+            [&] {
+                QTest::mousePress(view->viewport(), Qt::RightButton, {}, pos);
+                QTest::mouseRelease(view->viewport(), Qt::RightButton, {}, pos);
+            },
+            false);
+        QVERIFY(popup.menu);
+        QCOMPARE(f->sources.Data1.recordset()->position(), 0);
+        QCOMPARE(view->currentIndex().row(), 0);
+        for (QLineEdit *editor : view->viewport()->findChildren<QLineEdit *>())
+            QVERIFY(!editor->isVisible());
+    }
 }
 
 void TestHelpAndAbout::whatsThisModeShowsTheSameTopics_data()
