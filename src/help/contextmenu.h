@@ -19,8 +19,8 @@ namespace garvelo::help {
 // Runs `mouseUp` with the button each time a mouse button is released over one of `parts`
 // of `control`, as the control's MouseUp: only while the control is enabled, and, when
 // `answersAt` is given, only where it allows the point (in the control's coordinates). The
-// release itself goes on to the part as before, so a button still acts on its left button
-// alone.
+// left and middle buttons go on to the part as before, so a button still acts on its left
+// button; the right button is taken, so that it does nothing but what `mouseUp` does.
 void watchMouseUp(QWidget *control, const QList<QWidget *> &parts, std::function<void(Qt::MouseButton)> mouseUp,
                   std::function<bool(const QPoint &)> answersAt = {});
 
