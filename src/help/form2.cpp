@@ -55,7 +55,8 @@ Form2::Form2(QWidget *owner) : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint
 
     Command1 = new QPushButton(QStringLiteral("OK"), area);
     Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setAutoDefault(false);
+    // Not the box's default button; Enter presses it while it has the focus, as Space does.
+    Command1->setAutoDefault(true);
     placeInTwips(Command1, 6435, 3735, 735, 330);
     Command1->raise();
     connect(Command1, &QPushButton::clicked, this, &Form2::Command1Click);

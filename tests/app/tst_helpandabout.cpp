@@ -483,9 +483,12 @@ void TestHelpAndAbout::aboutBoxAsDesigned()
     // The About picture at its own size.
     QCOMPARE(box->Picture1->picture().size(), QSize(500, 291));
     QVERIFY(!box->Picture1->picture().hasAlphaChannel());
-    // Esc is no cancel button.
+    // Esc is no cancel button; Enter presses OK while it has the focus.
     QTest::keyClick(box->Command1, Qt::Key_Escape);
     QVERIFY(box->isVisible());
+    QPointer<help::Form2> guard = box;
+    QTest::keyClick(box->Command1, Qt::Key_Return);
+    QTRY_VERIFY(!guard);
 }
 
 void TestHelpAndAbout::aboutBoxOnceAndCentredOnLoad()
