@@ -2,6 +2,8 @@
 
 #include "artwork.h"
 
+#include "help/contextmenu.h"
+#include "help/form2.h"
 #include "help/helpmodule.h"
 #include "logbook/fuelpage.h"
 #include "logbook/handlers.h"
@@ -17,6 +19,7 @@
 #include "runtime/controls/textbox.h"
 #include "runtime/controls/twips.h"
 #include "runtime/dialogs/commondialog.h"
+#include "runtime/helpengine/whatsthis.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,6 +30,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabBar>
 
 namespace garvelo::app {
 
@@ -62,6 +66,7 @@ Form1::Form1()
     buildMenus();
     buildPages();
     setKeyboardOrder();
+    buildContextHelp();
     // A fixed single border: the window keeps the size its client area and menu bar give it.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();
@@ -103,6 +108,7 @@ void Form1::buildMenus()
             [this] { logbook::runHandler(this, [this] { fileCommands.openfileClick(); }); });
     connect(exitfile, &QAction::triggered, this, &Form1::exitfileClick);
     connect(contentfile, &QAction::triggered, this, [] { help::contentfileClick(); });
+    connect(abouthelp, &QAction::triggered, this, [this] { help::abouthelpClick(this); });
 }
 
 void Form1::buildPages()
@@ -173,6 +179,37 @@ void Form1::setKeyboardOrder()
     };
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order.at(i - 1), order.at(i));
+}
+
+void Form1::buildContextHelp()
+{
+    // The ten controls that carry a What's This? topic. Each answers the window's What's
+    // This? mode and, on the right button, pops up the context menu, whose one item shows
+    // that control's topic. The tab control answers only on its tab row and the margin
+    // around its page.
+    auto offer = [this](QWidget *control, int topic, const QList<QWidget *> &parts,
+                        std::function<bool(const QPoint &)> answersAt = {}) {
+        setWhatsThisHelpId(control, topic, answersAt);
+        help::watchMouseUp(control, parts,
+                           [this, control](Qt::MouseButton button) {
+                               help::controlMouseUp(button, control, WhatsThisTarget, mnubtncontextmenu);
+                           },
+                           std::move(answersAt));
+    };
+    offer(maintenance->Command1, 1, {maintenance->Command1});
+    offer(maintenance->DBGrid1, 2, help::gridParts(maintenance->DBGrid1));
+    offer(maintenance->Command2, 3, {maintenance->Command2});
+    offer(fuel->Command3, 4, {fuel->Command3});
+    offer(fuel->DBGrid2, 5, help::gridParts(fuel->DBGrid2));
+    offer(fuel->Command4, 6, {fuel->Command4});
+    offer(DBGrid3, 7, help::gridParts(DBGrid3));
+    offer(Command5, 8, {Command5});
+    offer(Command6, 9, {Command6});
+    offer(SSTab1, 15, {SSTab1, SSTab1->tabBar()},
+          [this](const QPoint &pos) { return help::tabControlAnswersAt(SSTab1, pos); });
+
+    connect(whatsthisagain, &QAction::triggered, this, [this] { help::whatsthisagainClick(WhatsThisTarget); });
+    help::addWhatsThisKey(this);
 }
 
 double Form1::widthTwips() const

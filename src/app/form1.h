@@ -4,6 +4,7 @@
 #include "logbook/logbooksources.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 class QAction;
 class QFrame;
@@ -66,6 +67,9 @@ public:
     CommonDialog *CommonDialog1;
     logbook::FileCommands fileCommands;
 
+    // The control whose right-button menu is open; no control at any other time.
+    QPointer<QWidget> WhatsThisTarget;
+
 protected:
     // Form1 Unload: closing the window by any means ends the program at once.
     void closeEvent(QCloseEvent *event) override;
@@ -74,6 +78,7 @@ private:
     void buildMenus();
     void buildPages();
     void setKeyboardOrder();
+    void buildContextHelp();
     void exitfileClick();
 };
 

@@ -2,11 +2,24 @@
 
 #include "helpmessage.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
 
 namespace garvelo {
+
+QPoint keepOnScreen(const QRect &frame, const QRect &available)
+{
+    int x = frame.x();
+    int y = frame.y();
+    if (frame.right() > available.right())
+        x = available.right() - frame.width() + 1;
+    if (frame.bottom() > available.bottom())
+        y = available.bottom() - frame.height() + 1;
+    return {qMax(x, available.left()), qMax(y, available.top())};
+}
 
 HelpWindow::HelpWindow(QWidget *owner)
     : QWidget(owner, Qt::Window)
@@ -27,6 +40,27 @@ void HelpWindow::showTopic(const QString &helpFile, const HelpTopic &topic)
     m_contextId = topic.contextId;
     setWindowTitle(topic.title.isEmpty() ? QStringLiteral("Help") : topic.title);
     m_browser->setHtml(topic.html);
+}
+
+void HelpWindow::placeOverOwner()
+{
+    QWidget *const owner = parentWidget() ? parentWidget()->window() : nullptr;
+    QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // The window system adds its frame once the window is shown; the owner's frame is the
+    // best guess at it until then.
+    QMargins frameMargins;
+    if (owner && owner->isVisible()) {
+        const QRect outer = owner->frameGeometry();
+        const QRect inner = owner->geometry();
+        frameMargins = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                                outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    }
+    QRect frame(QPoint(0, 0), size().grownBy(frameMargins));
+    frame.moveCenter(owner && owner->isVisible() ? owner->frameGeometry().center() : screen->availableGeometry().center());
+    // move() places a window by the top left corner of its frame.
+    move(keepOnScreen(frame, screen->availableGeometry()));
 }
 
 void HelpWindow::followLink(const QUrl &url)

@@ -1,11 +1,12 @@
 #include "whatsthis.h"
 
 #include "helpfilesetting.h"
+#include "helpfilter.h"
 #include "helpmessage.h"
 
-#include <QCoreApplication>
-#include <QEvent>
+#include <QHash>
 #include <QHelpEvent>
+#include <QRegularExpression>
 #include <QVariant>
 #include <QWhatsThis>
 #include <QWidget>
@@ -22,40 +23,26 @@ WhatsThisPresenter &presenter()
     return current;
 }
 
-// Answers the What's This? mode for every widget that has a help number.
-class WhatsThisFilter : public QObject
+// The areas of the widgets that answer only in part of themselves.
+QHash<const QWidget *, WhatsThisArea> &areas()
 {
-public:
-    using QObject::QObject;
-
-    static WhatsThisFilter *instance()
-    {
-        static WhatsThisFilter *filter = new WhatsThisFilter(QCoreApplication::instance());
-        return filter;
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::QueryWhatsThis && event->type() != QEvent::WhatsThis)
-            return QObject::eventFilter(watched, event);
-        auto *widget = qobject_cast<QWidget *>(watched);
-        const int contextId = widget ? whatsThisHelpId(widget) : 0;
-        if (contextId == 0)
-            return QObject::eventFilter(watched, event);
-        event->accept();
-        if (event->type() == QEvent::WhatsThis)
-            showWhatsThisTopic(widget, helpFile(), contextId, static_cast<QHelpEvent *>(event)->globalPos());
-        return true;
-    }
-};
+    static QHash<const QWidget *, WhatsThisArea> map;
+    return map;
+}
 
 } // namespace
 
-void setWhatsThisHelpId(QWidget *widget, int contextId)
+void setWhatsThisHelpId(QWidget *widget, int contextId, WhatsThisArea area)
 {
     widget->setProperty(HelpIdProperty, contextId);
-    widget->installEventFilter(WhatsThisFilter::instance());
+    if (area) {
+        if (!areas().contains(widget))
+            QObject::connect(widget, &QObject::destroyed, [widget] { areas().remove(widget); });
+        areas().insert(widget, std::move(area));
+    } else {
+        areas().remove(widget);
+    }
+    detail::watchForHelp(widget);
 }
 
 int whatsThisHelpId(const QWidget *widget)
@@ -81,15 +68,37 @@ void showWhatsThisTopic(QWidget *widget, const QString &helpFile, int contextId,
     const auto topic = findHelpTopic(widget, helpFile, contextId);
     if (!topic)
         return;
+    // The pop-up closes at the first click, so a link in it would lead nowhere: its words
+    // show as plain text.
+    static const QRegularExpression link(QStringLiteral("</?a(\\s[^>]*)?>"), QRegularExpression::CaseInsensitiveOption);
+    const QString html = QString(topic->html).remove(link);
     if (presenter())
-        presenter()(globalPos, topic->html, widget);
+        presenter()(globalPos, html, widget);
     else
-        QWhatsThis::showText(globalPos, topic->html, widget);
+        QWhatsThis::showText(globalPos, html, widget); // places itself on the screen
 }
 
 void setWhatsThisPresenter(WhatsThisPresenter newPresenter)
 {
     presenter() = std::move(newPresenter);
 }
+
+namespace detail {
+
+bool answerWhatsThis(QWidget *widget, QHelpEvent *event)
+{
+    const int contextId = whatsThisHelpId(widget);
+    if (contextId == 0)
+        return false;
+    const auto area = areas().constFind(widget);
+    if (area != areas().constEnd() && !area.value()(event->pos()))
+        return false;
+    event->accept();
+    if (event->type() == QEvent::WhatsThis)
+        showWhatsThisTopic(widget, helpFile(), contextId, event->globalPos());
+    return true;
+}
+
+} // namespace detail
 
 } // namespace garvelo

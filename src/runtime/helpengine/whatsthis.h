@@ -9,11 +9,15 @@ class QWidget;
 
 namespace garvelo {
 
+// Where within a widget (its own coordinates) it answers What's This?; elsewhere the question
+// passes on to its parent as if the widget had no number. An empty function: everywhere.
+using WhatsThisArea = std::function<bool(const QPoint &pos)>;
+
 // What's This? help. A widget given a help number answers the What's This? mode (the title
 // bar's What's This? button, or Shift+F1, then a click on the widget) with that topic of the
 // application's help file (helpFile()), in a pop-up over the widget. A child without a number
 // of its own passes the question on to its parent.
-void setWhatsThisHelpId(QWidget *widget, int contextId);
+void setWhatsThisHelpId(QWidget *widget, int contextId, WhatsThisArea area = {});
 // The widget's help number; 0 when it has none.
 int whatsThisHelpId(const QWidget *widget);
 
@@ -22,7 +26,8 @@ int whatsThisHelpId(const QWidget *widget);
 void showWhatsThis(QWidget *widget);
 
 // Shows topic contextId of helpFile in a What's This? pop-up at globalPos (by default the
-// middle of the widget). A missing file or topic gives the help engine's message instead.
+// middle of the widget), kept wholly on the screen. A missing file or topic gives the help
+// engine's message instead.
 void showWhatsThisTopic(QWidget *widget, const QString &helpFile, int contextId);
 void showWhatsThisTopic(QWidget *widget, const QString &helpFile, int contextId, const QPoint &globalPos);
 

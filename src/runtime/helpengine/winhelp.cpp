@@ -12,9 +12,21 @@ namespace {
 QPointer<HelpWindow> g_window;
 } // namespace
 
+namespace {
+// The help window belongs to the program's main window, not to a small window of it: help
+// asked for in a box stays open when the box closes.
+QWidget *mainWindowOf(QWidget *owner)
+{
+    QWidget *window = owner ? owner->window() : nullptr;
+    while (window && window->parentWidget())
+        window = window->parentWidget()->window();
+    return window;
+}
+} // namespace
+
 bool winHelp(QWidget *owner, const QString &helpFile, int command, int data)
 {
-    QWidget *const ownerWindow = owner ? owner->window() : nullptr;
+    QWidget *const ownerWindow = mainWindowOf(owner);
     switch (command) {
     case HelpCommand::Context: {
         const auto topic = findHelpTopic(ownerWindow, helpFile, data);
@@ -26,6 +38,8 @@ bool winHelp(QWidget *owner, const QString &helpFile, int command, int data)
             g_window->setParent(ownerWindow, g_window->windowFlags());
         }
         g_window->showTopic(helpFile, *topic);
+        if (!g_window->isVisible())
+            g_window->placeOverOwner();
         g_window->show();
         g_window->raise();
         g_window->activateWindow();

@@ -1,4 +1,7 @@
+#include "runtime/helpengine/f1help.h"
 #include "runtime/helpengine/helpfilesetting.h"
+#include "runtime/helpengine/helpwindow.h"
+#include "runtime/helpengine/winhelp.h"
 #include "runtime/helpengine/helpmessage.h"
 #include "runtime/helpengine/whatsthis.h"
 
@@ -7,6 +10,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWhatsThis>
@@ -44,6 +48,9 @@ private slots:
     void missingTopicOrFileGivesTheMessage_data();
     void missingTopicOrFileGivesTheMessage();
     void defaultPresenterPopsUpOverTheWidget();
+    void answersOnlyInItsArea();
+    void popUpStaysOnTheScreen();
+    void f1AndWhatsThisOnOneWidget();
 
 private:
     std::unique_ptr<QWidget> m_window;
@@ -159,6 +166,11 @@ void TestWhatsThis::showWhatsThisUsesTheApplicationsHelpFile()
     QCOMPARE(m_shown.size(), 2);
     QVERIFY(m_shown.at(1).html.contains(QStringLiteral("First line.")));
     QCOMPARE(m_shown.at(1).widget, m_plain);
+
+    // The pop-up closes at the first click: links show as their words alone.
+    showWhatsThisTopic(m_plain, Fixture, 10);
+    QCOMPARE(m_shown.size(), 3);
+    QCOMPARE(m_shown.at(2).html, QStringLiteral("<h1>Contents</h1>\n<p>Start here. See the report button or a lost topic.</p>"));
 }
 
 void TestWhatsThis::missingTopicOrFileGivesTheMessage_data()
@@ -203,6 +215,63 @@ void TestWhatsThis::defaultPresenterPopsUpOverTheWidget()
     QVERIFY(popup->isVisible());
     QVERIFY(!helpMessageWindow());
     QWhatsThis::hideText();
+}
+
+void TestWhatsThis::answersOnlyInItsArea()
+{
+    // The panel answers only in its top 20 pixels; below them, and over its label, which
+    // lies there, the question goes on and finds no number.
+    m_label->move(0, 30);
+    setWhatsThisHelpId(m_panel, 10, [](const QPoint &pos) { return pos.y() < 20; });
+    auto ask = [](QWidget *w, QPoint local) {
+        QHelpEvent query(QEvent::QueryWhatsThis, local, w->mapToGlobal(local));
+        QApplication::sendEvent(w, &query);
+        QHelpEvent event(QEvent::WhatsThis, local, w->mapToGlobal(local));
+        QApplication::sendEvent(w, &event);
+        return query.isAccepted();
+    };
+    QVERIFY(ask(m_panel, QPoint(5, 5)));
+    QCOMPARE(m_shown.size(), 1);
+    QCOMPARE(m_shown.at(0).widget, m_panel);
+    QVERIFY(!ask(m_panel, QPoint(5, 40)));
+    QVERIFY(!ask(m_label, QPoint(2, 2)));
+    QCOMPARE(m_shown.size(), 1);
+    QVERIFY(!helpMessageWindow());
+
+    // Given again without an area, it answers everywhere.
+    setWhatsThisHelpId(m_panel, 10);
+    QVERIFY(ask(m_label, QPoint(2, 2)));
+    QCOMPARE(m_shown.size(), 2);
+}
+
+void TestWhatsThis::popUpStaysOnTheScreen()
+{
+    setWhatsThisPresenter({});
+    const QRect screen = m_window->screen()->availableGeometry();
+    m_window->move(screen.right() - m_window->width() + 1, screen.bottom() - m_window->height() + 1);
+    showWhatsThisTopic(m_plain, Fixture, 10, screen.bottomRight());
+    QWidget *popup = QApplication::activePopupWidget();
+    QVERIFY(popup);
+    QVERIFY2(screen.contains(popup->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                     .arg(popup->x()).arg(popup->y())
+                                                                     .arg(popup->width()).arg(popup->height())));
+    QWhatsThis::hideText();
+}
+
+void TestWhatsThis::f1AndWhatsThisOnOneWidget()
+{
+    // One widget can carry both numbers; each kind of help finds its own.
+    setHelpContextId(m_button, 10);
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    m_button->setFocus();
+    QTest::keyClick(m_button, Qt::Key_F1);
+    QVERIFY(helpWindow());
+    QCOMPARE(helpWindow()->contextId(), 10);
+    QHelpEvent event(QEvent::WhatsThis, QPoint(1, 1), m_button->mapToGlobal(QPoint(1, 1)));
+    QApplication::sendEvent(m_button, &event);
+    QCOMPARE(m_shown.size(), 1);
+    QVERIFY(m_shown.at(0).html.contains(QStringLiteral("Prints the report")));
 }
 
 QTEST_MAIN(TestWhatsThis)

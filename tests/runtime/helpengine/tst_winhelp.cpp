@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -32,6 +33,9 @@ private slots:
     void problemsGiveAPlainMessage();
     void problemLeavesTheOpenTopicAsItWas();
     void topicLinksStayInTheWindow();
+    void keepOnScreen_data();
+    void keepOnScreen();
+    void windowOpensOnTheScreen();
 
 private:
     std::unique_ptr<QWidget> m_owner;
@@ -176,6 +180,43 @@ void TestWinHelp::topicLinksStayInTheWindow()
     QCOMPARE(window->contextId(), 8);
     QVERIFY(helpMessageWindow());
     QCOMPARE(helpMessageWindow()->text(), QStringLiteral("Topic 99 is not in the help file \"%1\".").arg(Fixture));
+}
+
+
+void TestWinHelp::keepOnScreen_data()
+{
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<QPoint>("placed");
+    // On a screen of 800 x 570 below a panel 30 pixels high (see keepOnScreen()).
+    QTest::newRow("inside stays") << QRect(100, 100, 300, 200) << QPoint(100, 100);
+    QTest::newRow("below the bottom edge") << QRect(100, 500, 300, 200) << QPoint(100, 400);
+    QTest::newRow("past the right edge") << QRect(700, 100, 300, 200) << QPoint(500, 100);
+    QTest::newRow("under the panel") << QRect(100, 0, 300, 200) << QPoint(100, 30);
+    QTest::newRow("left of the screen") << QRect(-50, 100, 300, 200) << QPoint(0, 100);
+    QTest::newRow("larger than the screen") << QRect(-10, 20, 900, 700) << QPoint(0, 30);
+}
+
+void TestWinHelp::keepOnScreen()
+{
+    QFETCH(QRect, frame);
+    QFETCH(QPoint, placed);
+    QCOMPARE(garvelo::keepOnScreen(frame, QRect(0, 30, 800, 570)), placed);
+}
+
+void TestWinHelp::windowOpensOnTheScreen()
+{
+    // An owner low on the screen: the help window, centred over it, would hang below the
+    // bottom edge; it opens over the owner and wholly on the screen instead.
+    const QRect screen = m_owner->screen()->availableGeometry();
+    m_owner->resize(300, 120);
+    m_owner->move(screen.center().x() - 150, screen.bottom() - 130);
+    QVERIFY(winHelp(m_owner.get(), Fixture, HelpCommand::Context, 10));
+    HelpWindow *window = helpWindow();
+    QVERIFY(window);
+    QVERIFY2(screen.contains(window->frameGeometry()),
+             qPrintable(QStringLiteral("%1,%2 %3x%4").arg(window->x()).arg(window->y()).arg(window->width()).arg(window->height())));
+    QVERIFY(qAbs(window->frameGeometry().center().x() - m_owner->frameGeometry().center().x()) <= 1);
+    QCOMPARE(window->frameGeometry().bottom(), screen.bottom());
 }
 
 QTEST_MAIN(TestWinHelp)
