@@ -8,6 +8,7 @@
 #include "runtime/controls/dbgrid.h"
 #include "runtime/controls/dbgridmodel.h"
 #include "runtime/controls/dbgridview.h"
+#include "runtime/controls/pendingvaluenotice.h"
 #include "runtime/controls/picturebox.h"
 #include "runtime/controls/textbox.h"
 #include "runtime/controls/twips.h"
@@ -18,6 +19,7 @@
 
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace garvelo::logbook {
 
@@ -184,8 +186,10 @@ void FuelPage::Command4Click()
         std::shared_ptr<Database> db = writer->database();
         resumeNext([&] { transaction.emplace(*db); });
     }
+    bool wroteEntry = false;
     try {
         updateData2();
+        wroteEntry = true;
     } catch (const RuntimeError &e) {
         // No entry pending (another logbook was bound since Add): the rows of the logbook now
         // bound are recomputed all the same. Any other refusal keeps the entry for correction.
@@ -196,6 +200,15 @@ void FuelPage::Command4Click()
             return;
         }
     }
+    // What was written, to be put back in the boxes should the commit fail.
+    std::vector<Value> written;
+    if (wroteEntry) {
+        resumeNext([&] {
+            const Recordset &rs = m_sources.Data2.requireRecordset();
+            for (int f = 0; f < static_cast<int>(rs.fields().size()); ++f)
+                written.push_back(rs.value(f));
+        });
+    }
 
     recomputeMileage();
 
@@ -203,14 +216,33 @@ void FuelPage::Command4Click()
         try {
             transaction->commit();
         } catch (const RuntimeError &e) {
+            // Rolled back: neither the entry nor the recomputation is stored. The entry goes
+            // back into the boxes, still being added, so that Save can be tried again.
             transaction.reset();
+            resumeNext([this] { refreshData2(); });
+            if (wroteEntry)
+                resumeNext([&] { putBackEntry(written); });
             busy.reset();
             msgBox(window(), e.description(), MsgBoxStyle::Critical, QStringLiteral("Garvelo"));
+            if (wroteEntry)
+                return;
         }
     }
     resumeNext([this] { refreshData2(); });
     Command3->setEnabled(true);
     Command4->setEnabled(false);
+}
+
+void FuelPage::putBackEntry(const std::vector<Value> &values)
+{
+    DataSource &data2 = m_sources.Data2;
+    Recordset &rs = data2.requireRecordset();
+    rs.addNew();
+    for (int f = 0; f < static_cast<int>(values.size()); ++f) {
+        if (!values[static_cast<size_t>(f)].isNull())
+            rs.setValue(f, values[static_cast<size_t>(f)]);
+    }
+    PendingValueNotice::of(&data2)->announce(-1);
 }
 
 void FuelPage::recomputeMileage()

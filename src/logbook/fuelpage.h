@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include <cstdint>
+#include <vector>
 
 class QPushButton;
 
@@ -11,6 +12,7 @@ class DBGrid;
 class PictureBox;
 class Recordset;
 class TextBox;
+class Value;
 } // namespace garvelo
 
 namespace garvelo::logbook {
@@ -36,7 +38,9 @@ public:
     // Save: writes the new entry, then recomputes LastMileage and MPG of every fuel entry in
     // date order, all in one transaction, and shows the stored rows again. An entry the
     // logbook refuses is reported and stays for correction, with the page still adding and
-    // nothing recomputed. Otherwise every step goes on after an error, and the page is ready.
+    // nothing recomputed; so is an entry whose transaction cannot be committed (another
+    // program holds the file), with nothing stored. Otherwise every step goes on after an
+    // error, and the page is ready.
     void Command4Click();
 
     QPushButton *Command3;
@@ -58,6 +62,8 @@ private:
     // Opens Data2 anew on its own connection, so that the grid and the boxes show the rows
     // as stored.
     void refreshData2();
+    // Makes `values` a new entry being added again, shown in the boxes.
+    void putBackEntry(const std::vector<Value> &values);
     // Steps 4 to 7 of the Save: the walk over Data4's rows. Every statement goes on after an
     // error.
     void recomputeMileage();

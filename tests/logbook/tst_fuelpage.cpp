@@ -91,6 +91,8 @@ private slots:
     void selectToEndOnFocus_data();
     void selectToEndOnFocus();
     void saveKilledHalfWayLeavesTheLogbookAsBefore();
+    void saveThatCannotCommitKeepsTheEntry();
+    void refusedGridValueStopsAddAndSave();
 
 private:
     QString file(const QString &name) const { return m_dir->filePath(name); }
@@ -461,6 +463,55 @@ void TestFuelPage::saveKilledHalfWayLeavesTheLogbookAsBefore()
     QVERIFY(check.step());
     QCOMPARE(check.text(0), QStringLiteral("ok"));
     QCOMPARE(storedRows(path), before); // not one entry added or recomputed
+}
+
+void TestFuelPage::saveThatCannotCommitKeepsTheEntry()
+{
+    insertRows(file("van.gvl"), {"2026-01-01|45000|10|999|999"});
+    useRecordSource(QStringLiteral("Gas"));
+    const QStringList before = storedRows(file("van.gvl"));
+    // Another program reads the logbook and keeps reading, so the save cannot be committed.
+    auto reader = Database::open(file("van.gvl"));
+    reader->execute(QStringLiteral("BEGIN"));
+    Statement reading = reader->prepare(QStringLiteral("SELECT * FROM Gas"));
+    QVERIFY(reading.step());
+
+    m_page->Command3->click();
+    typeEntry(QStringLiteral("2026-01-15|45300|12|3.09"));
+    m_page->Command4->click();
+    QCOMPARE(m_messages->messages().size(), 1);
+    QVERIFY2(m_messages->lastMessage().text.contains(QLatin1String("locked")), qPrintable(m_messages->lastMessage().text));
+    QVERIFY(!m_page->Command3->isEnabled()); // still adding, with the entry in the boxes
+    QCOMPARE(m_page->Text5->text().isEmpty(), false);
+    QCOMPARE(m_page->Text6->text(), QStringLiteral("45300"));
+    QCOMPARE(m_page->Text7->text(), QStringLiteral("12"));
+    QCOMPARE(m_page->Text8->text(), QStringLiteral("3.09"));
+    reading.reset();
+    reader->execute(QStringLiteral("COMMIT"));
+    QCOMPARE(storedRows(file("van.gvl")), before);
+
+    // Once the file is free, Save stores the same entry.
+    m_page->Command4->click();
+    QCOMPARE(m_messages->messages().size(), 1);
+    QVERIFY(m_page->Command3->isEnabled());
+    QCOMPARE(storedRows(file("van.gvl")), (QStringList{"2026-01-01|45000|10|0|999", "2026-01-15|45300|12|45000|25"}));
+}
+
+void TestFuelPage::refusedGridValueStopsAddAndSave()
+{
+    insertRows(file("van.gvl"), {"2026-01-01|45000|10|999|999"});
+    useRecordSource(QStringLiteral("Gas"));
+    QAbstractItemModel *model = m_page->DBGrid2->model();
+    QVERIFY(!model->setData(model->index(0, 1), QStringLiteral("lots"), Qt::EditRole));
+    m_messages->clear();
+    m_page->Command3->click();
+    QCOMPARE(m_messages->messages().size(), 1);
+    QVERIFY(m_page->Command3->isEnabled()); // no new entry begun
+    m_page->Command4->setEnabled(true);
+    m_page->Command4->click();
+    QCOMPARE(m_messages->messages().size(), 2);
+    QCOMPARE(storedRows(file("van.gvl")), QStringList{"2026-01-01|45000|10|999|999"}); // no recomputation
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(m_page->DBGrid2->view()));
 }
 
 QTEST_MAIN(TestFuelPage)
