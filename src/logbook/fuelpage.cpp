@@ -276,6 +276,7 @@ void FuelPage::recomputeMileage()
     while (resumeNext([&] { eof = gas().isEOF(); }) == 0 && !eof) {
         resumeNext([&] { gas().edit(); });
         resumeNext([&] { gas().setValue(lastMileage, Value(PrevMileage)); });
+        // The quotient is stored rounded to the nearest whole number, halves away from zero.
         resumeNext([&] {
             Recordset &rs = gas();
             const Value reading = rs.value(mileage);

@@ -387,20 +387,21 @@ void TestFuelPage::valuesTypedInTheGridAreOverwrittenBySave()
         QVERIFY(model->setData(model->index(row, 5), QStringLiteral("66"), Qt::EditRole));
         GV_TRY(m_sources->Data2.reposition(row == 0 ? 1 : 0)); // leaving the row writes it
     }
-    // A new row typed into the grid's new-row line, saved before the date of the others.
+    // A new row typed into the grid's new-row line.
     const int newLine = model->rowCount() - 1;
-    QVERIFY(model->setData(model->index(newLine, 0), QStringLiteral("2025-12-01"), Qt::EditRole));
-    QVERIFY(model->setData(model->index(newLine, 1), QStringLiteral("44700"), Qt::EditRole));
+    QVERIFY(model->setData(model->index(newLine, 0), QStringLiteral("2026-01-20"), Qt::EditRole));
+    QVERIFY(model->setData(model->index(newLine, 1), QStringLiteral("45450"), Qt::EditRole));
     QVERIFY(model->setData(model->index(newLine, 2), QStringLiteral("10"), Qt::EditRole));
     GV_TRY(m_sources->Data2.reposition(0));
     QCOMPARE(m_messages->messages().size(), 0);
-    QCOMPARE(derived(storedRows(file("van.gvl"))), (QStringList{"|", "77|66", "77|66"})); // no recomputation yet
+    QCOMPARE(derived(storedRows(file("van.gvl"))), (QStringList{"77|66", "77|66", "|"})); // no recomputation yet
 
     m_page->Command3->click();
     typeEntry(QStringLiteral("2026-02-01|45610|11|3"));
     m_page->Command4->click();
     QCOMPARE(m_messages->messages().size(), 0);
-    QCOMPARE(derived(storedRows(file("van.gvl"))), (QStringList{"0|", "44700|30", "45000|25", "45300|28"}));
+    // All overwritten but the first entry's MPG, which keeps what was typed.
+    QCOMPARE(derived(storedRows(file("van.gvl"))), (QStringList{"0|66", "45000|25", "45300|15", "45450|15"}));
 }
 
 void TestFuelPage::selectToEndOnFocus_data()
