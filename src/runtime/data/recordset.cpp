@@ -402,7 +402,8 @@ void Recordset::update()
         return;
     }
 
-    std::vector<int> changed;
+    std::vector<int> &changed = m_changedFields; // kept between rows: a walk allocates nothing here
+    changed.clear();
     for (size_t i = 0; i < m_changed.size(); ++i) {
         if (m_changed[i])
             changed.push_back(static_cast<int>(i));

@@ -144,6 +144,7 @@ private:
     EditMode m_mode = EditMode::None;
     std::vector<Value> m_buffer;
     std::vector<bool> m_changed;
+    std::vector<int> m_changedFields;
     int m_faultField = -1;
     std::function<void()> m_beforeUpdate;
 
