@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace garvelo {
 
 namespace {
@@ -87,6 +89,8 @@ Recordset::Recordset(std::shared_ptr<Database> db, const QString &source, Record
     if (!m_db->isReadOnly())
         m_insert = m_db->prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                      .arg(quoteName(m_table), quoted.join(u','), marks.join(u',')));
+    m_allColumnsTyped = std::none_of(m_fields.begin(), m_fields.end(),
+                                     [](const ColumnSpec &f) { return f.type == ColumnType::Other; });
     m_keysetSql = keysetSql;
     loadKeys(keysetSql);
     m_pos = 0;
@@ -435,11 +439,14 @@ void Recordset::update()
         st.reset();
         if (m_db->changes() != 1)
             throw gone();
-        // The row now holds what the buffer holds: it need not be read again.
         dropCached(rowid);
-        m_current.values = std::move(m_buffer);
-        m_current.deleted = false;
-        m_currentRowid = rowid;
+        // The row now holds what the buffer holds, each value already of its column's type, so
+        // it need not be read again; a column of no known type may store a value otherwise.
+        if (m_allColumnsTyped) {
+            m_current.values = std::move(m_buffer);
+            m_current.deleted = false;
+            m_currentRowid = rowid;
+        }
     }
     endEdit();
     emit rowChanged(m_pos);

@@ -137,6 +137,7 @@ private:
     QString m_table;
     std::vector<ColumnSpec> m_fields; // named as the source names them
     QStringList m_columns;            // the table's own name of each field
+    bool m_allColumnsTyped = false;   // every field of a type the program declares
     QString m_keysetSql;
     std::vector<std::int64_t> m_keys;
     int m_pos = -1;
