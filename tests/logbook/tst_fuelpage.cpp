@@ -184,7 +184,13 @@ void TestFuelPage::addAndSaveSwapTheButtons()
     QVERIFY(m_page->Text6->text().isEmpty());
 
     typeEntry(QStringLiteral("2026-01-05|45000|10|2.99"));
+    bool busyDuringWalk = false;
+    connect(&m_sources->Data4, &DataSource::currentChanged, this, [&busyDuringWalk] {
+        const QCursor *cursor = QGuiApplication::overrideCursor();
+        busyDuringWalk = cursor && cursor->shape() == Qt::WaitCursor;
+    });
     QTest::mouseClick(m_page->Command4, Qt::LeftButton);
+    QVERIFY(busyDuringWalk);
     QCOMPARE(m_messages->messages().size(), 0);
     QVERIFY(m_page->Command3->isEnabled());
     QVERIFY(!m_page->Command4->isEnabled());
