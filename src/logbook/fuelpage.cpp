@@ -1,17 +1,72 @@
 #include "fuelpage.h"
 
+#include "handlers.h"
 #include "logbooksources.h"
 #include "pagecontrols.h"
 #include "selecttoend.h"
 
 #include "runtime/controls/dbgrid.h"
+#include "runtime/controls/dbgridmodel.h"
+#include "runtime/controls/dbgridview.h"
+#include "runtime/controls/pendingvaluenotice.h"
 #include "runtime/controls/picturebox.h"
 #include "runtime/controls/textbox.h"
 #include "runtime/controls/twips.h"
+#include "runtime/dialogs/messagebox.h"
 
+#include <QGuiApplication>
 #include <QPushButton>
 
+#include <limits>
+#include <optional>
+#include <vector>
+
 namespace garvelo::logbook {
+
+std::int32_t PrevMileage = 0;
+
+namespace {
+
+constexpr int Overflow = 6;
+constexpr int DivisionByZero = 11;
+constexpr int InvalidUseOfNull = 94;
+
+// A field's value used as a whole number: an empty field cannot be.
+std::int32_t asLong(const Value &value)
+{
+    if (value.is<std::int32_t>())
+        return value.get<std::int32_t>();
+    if (value.isNull())
+        throw RuntimeError(InvalidUseOfNull, QStringLiteral("An empty field cannot be used as a number."));
+    throw RuntimeError(Err::TypeMismatch, QStringLiteral("The field does not hold a whole number."));
+}
+
+// (Mileage - LastMileage) / Gallons, divided in double precision. Empty when any of the three
+// is empty; a difference outside the whole-number range and a division by zero fail.
+Value milesPerGallon(const Value &mileage, const Value &lastMileage, const Value &gallons)
+{
+    if (mileage.isNull() || lastMileage.isNull() || gallons.isNull())
+        return Value();
+    const std::int64_t distance = std::int64_t{asLong(mileage)} - asLong(lastMileage);
+    if (distance < std::numeric_limits<std::int32_t>::min() || distance > std::numeric_limits<std::int32_t>::max())
+        throw RuntimeError(Overflow, QStringLiteral("The distance is too large."));
+    const std::int32_t g = asLong(gallons);
+    if (g == 0)
+        throw RuntimeError(DivisionByZero, QStringLiteral("The gallons are 0."));
+    return Value(static_cast<double>(distance) / g);
+}
+
+// The window shows a busy cursor while the fuel entries are recomputed.
+class BusyCursor
+{
+public:
+    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+};
+
+} // namespace
 
 FuelPage::FuelPage(PictureBox *Picture2, LogbookSources &sources)
     : QObject(Picture2), m_picture(Picture2), m_sources(sources)
@@ -48,6 +103,190 @@ FuelPage::FuelPage(PictureBox *Picture2, LogbookSources &sources)
         {QStringLiteral("MPG"), QStringLiteral("MPG"), 495, ColumnAlignment::Right},
     });
     placeInTwips(DBGrid2, 900, 1035, 5640, 1860);
+
+    connect(Command3, &QPushButton::clicked, this, &FuelPage::Command3Click);
+    connect(Command4, &QPushButton::clicked, this, &FuelPage::Command4Click);
+}
+
+QWidget *FuelPage::window() const
+{
+    return m_picture->window();
+}
+
+bool FuelPage::gridHoldsRefusedValue()
+{
+    const QModelIndex cell = DBGrid2->model()->refusedCell();
+    if (!cell.isValid())
+        return false;
+    msgBox(window(),
+           QStringLiteral("The grid holds a value it could not store. Correct it, or press Esc to undo it, "
+                          "before adding or saving an entry."),
+           MsgBoxStyle::Critical, QStringLiteral("Garvelo"));
+    DBGrid2->view()->setFocus();
+    DBGrid2->view()->setCurrentIndex(cell);
+    return true;
+}
+
+void FuelPage::updateData2()
+{
+    m_sources.Data2.requireRecordset().update();
+}
+
+void FuelPage::refreshData4()
+{
+    DataSource &data4 = m_sources.Data4;
+    if (Recordset *writer = m_sources.Data2.recordset())
+        data4.adopt(data4.stage(data4.databaseName(), writer->database()));
+    else
+        data4.refresh();
+}
+
+void FuelPage::refreshData2()
+{
+    DataSource &data2 = m_sources.Data2;
+    if (Recordset *rs = data2.recordset())
+        data2.adopt(data2.stage(data2.databaseName(), rs->database()));
+    else
+        data2.refresh();
+}
+
+void FuelPage::Command3Click()
+{
+    DataSource &data2 = m_sources.Data2;
+    if (gridHoldsRefusedValue())
+        return;
+    try {
+        if (!data2.recordset())
+            throw RuntimeError(91, QStringLiteral("No logbook is open, so there is nowhere to add an entry. "
+                                                  "Open or create a logbook with the File menu."));
+        // Changes typed on the entry shown are kept before the new entry begins.
+        data2.saveIfChanged();
+        data2.recordset()->addNew();
+    } catch (const RuntimeError &e) {
+        reportRefusal(window(), data2, e);
+        return;
+    }
+    Command3->setEnabled(false);
+    Command4->setEnabled(true);
+}
+
+void FuelPage::Command4Click()
+{
+    if (gridHoldsRefusedValue())
+        return;
+    std::optional<BusyCursor> busy;
+    busy.emplace();
+
+    resumeNext([this] { refreshData4(); });
+    PrevMileage = 0;
+
+    // The new entry and the recomputation are written together or not at all.
+    std::optional<Database::Transaction> transaction;
+    if (Recordset *writer = m_sources.Data2.recordset()) {
+        std::shared_ptr<Database> db = writer->database();
+        resumeNext([&] { transaction.emplace(*db); });
+    }
+    bool wroteEntry = false;
+    try {
+        updateData2();
+        wroteEntry = true;
+    } catch (const RuntimeError &e) {
+        // No entry pending (another logbook was bound since Add): the rows of the logbook now
+        // bound are recomputed all the same. Any other refusal keeps the entry for correction.
+        if (e.number() != Err::UpdateWithoutAddNew) {
+            transaction.reset();
+            busy.reset();
+            reportRefusal(window(), m_sources.Data2, e);
+            return;
+        }
+    }
+    // What was written, to be put back in the boxes should the commit fail.
+    std::vector<Value> written;
+    if (wroteEntry) {
+        resumeNext([&] {
+            const Recordset &rs = m_sources.Data2.requireRecordset();
+            for (int f = 0; f < static_cast<int>(rs.fields().size()); ++f)
+                written.push_back(rs.value(f));
+        });
+    }
+
+    recomputeMileage();
+
+    if (transaction) {
+        try {
+            transaction->commit();
+        } catch (const RuntimeError &e) {
+            // Rolled back: neither the entry nor the recomputation is stored. The entry goes
+            // back into the boxes, still being added, so that Save can be tried again.
+            transaction.reset();
+            resumeNext([this] { refreshData2(); });
+            if (wroteEntry)
+                resumeNext([&] { putBackEntry(written); });
+            busy.reset();
+            msgBox(window(), e.description(), MsgBoxStyle::Critical, QStringLiteral("Garvelo"));
+            if (wroteEntry)
+                return;
+        }
+    }
+    resumeNext([this] { refreshData2(); });
+    Command3->setEnabled(true);
+    Command4->setEnabled(false);
+}
+
+void FuelPage::putBackEntry(const std::vector<Value> &values)
+{
+    DataSource &data2 = m_sources.Data2;
+    Recordset &rs = data2.requireRecordset();
+    rs.addNew();
+    for (int f = 0; f < static_cast<int>(values.size()); ++f) {
+        if (!values[static_cast<size_t>(f)].isNull())
+            rs.setValue(f, values[static_cast<size_t>(f)]);
+    }
+    PendingValueNotice::of(&data2)->announce(-1);
+}
+
+void FuelPage::recomputeMileage()
+{
+    DataSource &data4 = m_sources.Data4;
+    auto gas = [&data4]() -> Recordset & { return data4.requireRecordset(); };
+    // Field numbers are looked up by name once for the walk; a missing field fails each
+    // statement that uses it.
+    int lastMileage = -1;
+    int mileage = -1;
+    int gallons = -1;
+    int mpg = -1;
+    resumeNext([&] {
+        lastMileage = gas().fieldIndex(QStringLiteral("LastMileage"));
+        mileage = gas().fieldIndex(QStringLiteral("Mileage"));
+        gallons = gas().fieldIndex(QStringLiteral("Gallons"));
+        mpg = gas().fieldIndex(QStringLiteral("MPG"));
+    });
+
+    // Data4 was opened before the new entry was written; reading its keyset anew as it moves
+    // to the first row takes that entry into the walk, in its place by date.
+    resumeNext([&] { gas().requery(); });
+    // The first row: its LastMileage is 0 and its MPG is left as it is.
+    resumeNext([&] { gas().edit(); });
+    resumeNext([&] { gas().setValue(lastMileage, Value(0)); });
+    resumeNext([&] { PrevMileage = asLong(gas().value(mileage)); });
+    resumeNext([&] { gas().update(); });
+    resumeNext([&] { gas().moveNext(); });
+
+    bool eof = true;
+    while (resumeNext([&] { eof = gas().isEOF(); }) == 0 && !eof) {
+        resumeNext([&] { gas().edit(); });
+        resumeNext([&] { gas().setValue(lastMileage, Value(PrevMileage)); });
+        // The quotient is stored rounded to the nearest whole number, halves away from zero.
+        resumeNext([&] {
+            Recordset &rs = gas();
+            const Value reading = rs.value(mileage);
+            const Value last = rs.value(lastMileage);
+            rs.setValue(mpg, milesPerGallon(reading, last, rs.value(gallons)));
+        });
+        resumeNext([&] { gas().update(); });
+        resumeNext([&] { PrevMileage = asLong(gas().value(mileage)); });
+        resumeNext([&] { gas().moveNext(); });
+    }
 }
 
 } // namespace garvelo::logbook

@@ -24,10 +24,13 @@ void LogbookSources::openAtLoad()
 
 void LogbookSources::bindLogbook(const QString &fileName)
 {
-    // Open all three first; only when every one has opened do they switch.
-    DataSource::Staged s1 = Data1.stage(fileName);
-    DataSource::Staged s2 = Data2.stage(fileName);
-    DataSource::Staged s4 = Data4.stage(fileName);
+    // One connection for the three, so that a fuel save writes its entry and the mileage
+    // recomputation in one transaction. Open all three first; only when every one has opened
+    // do they switch.
+    auto db = Database::open(fileName);
+    DataSource::Staged s1 = Data1.stage(fileName, db);
+    DataSource::Staged s2 = Data2.stage(fileName, db);
+    DataSource::Staged s4 = Data4.stage(fileName, db);
     Data1.adopt(std::move(s1));
     Data2.adopt(std::move(s2));
     Data4.adopt(std::move(s4));

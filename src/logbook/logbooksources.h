@@ -30,7 +30,7 @@ public:
     void openAtLoad();
 
     // Points Data1, Data2 and Data4 at `fileName` (a bare name is looked for in the current
-    // directory), keeping each one's record source. All three move, or none does: the first
+    // directory), keeping each one's record source; the three share one connection to it. All three move, or none does: the first
     // failure is raised and the logbook bound before stays bound on all three.
     void bindLogbook(const QString &fileName);
 

@@ -3,7 +3,9 @@
 #include "fieldvalue.h"
 #include "pendingvaluenotice.h"
 
+#include <QAbstractItemView>
 #include <QLineEdit>
+#include <QStyle>
 
 namespace garvelo {
 
@@ -40,8 +42,13 @@ void DBCombo::setRowSource(DataSource *source)
     if (m_rowSource)
         disconnect(m_rowSource, nullptr, this, nullptr);
     m_rowSource = source;
-    if (source)
+    if (source) {
         connect(source, &DataSource::recordsetReplaced, this, &DBCombo::refill);
+        // A row added or changed in the row source (in a grid over it, say) is in the list at once.
+        connect(source, &DataSource::rowInserted, this, &DBCombo::refill);
+        connect(source, &DataSource::rowChanged, this, &DBCombo::refill);
+        connect(source, &DataSource::rowRemoved, this, &DBCombo::refill);
+    }
     refill();
 }
 
@@ -139,6 +146,12 @@ void DBCombo::showPopup()
 {
     if (m_listIncomplete)
         refill();
+    // The list drops down at least wide enough to show its longest item whole.
+    QAbstractItemView *list = view();
+    int needed = list->sizeHintForColumn(0) + 2 * list->frameWidth();
+    if (count() > maxVisibleItems())
+        needed += list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    list->setMinimumWidth(needed);
     QComboBox::showPopup();
 }
 

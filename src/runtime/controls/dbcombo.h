@@ -14,10 +14,11 @@ namespace garvelo {
 // `ListField`. Its text part is bound like a text box to `DataField` of its own `DataSource`:
 // picking an item hands that row's `BoundColumn` to the field, and text typed is written as
 // typed (a text longer than the field holds is refused). The list is filled when the row
-// source's record set is replaced, and by refill(); a list that could not be read whole
-// (another program held the file) is read again when it is next dropped down. While its own
-// record set is on a file that cannot be written, the text part is read-only and a pick from
-// the list is put back.
+// source's record set is replaced, when a row is added to, changed in or removed from it, and
+// by refill(); a list that could not be read whole (another program held the file) is read
+// again when it is next dropped down. The list drops down wide enough for its longest item.
+// While its own record set is on a file that cannot be written, the text part is read-only
+// and a pick from the list is put back.
 class DBCombo : public QComboBox, public FieldBinding
 {
     Q_OBJECT

@@ -20,6 +20,14 @@ DataSource::Staged DataSource::stage(const QString &databaseName) const
     return staged;
 }
 
+DataSource::Staged DataSource::stage(const QString &databaseName, std::shared_ptr<Database> db) const
+{
+    Staged staged;
+    staged.databaseName = databaseName;
+    staged.recordset = std::make_unique<Recordset>(std::move(db), m_recordSource, m_type);
+    return staged;
+}
+
 void DataSource::adopt(Staged staged)
 {
     m_databaseName = staged.databaseName;
@@ -36,6 +44,8 @@ void DataSource::adopt(Staged staged)
     connect(rs, &Recordset::rowChanged, this, &DataSource::rowChanged);
     connect(rs, &Recordset::rowInserted, this, &DataSource::rowInserted);
     connect(rs, &Recordset::rowRemoved, this, &DataSource::rowRemoved);
+    // Read anew, the record set is as good as a new one for whatever shows it.
+    connect(rs, &Recordset::requeried, this, &DataSource::recordsetReplaced);
     emit recordsetReplaced();
     showCurrentInBindings();
     emit currentChanged();

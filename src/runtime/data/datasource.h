@@ -58,6 +58,8 @@ public:
     // Opens `databaseName` (a bare name is looked for in the current directory) with this
     // source's record source. Raises on any failure; the source itself is not touched.
     Staged stage(const QString &databaseName) const;
+    // The same on a connection already open to `databaseName`, which several sources may share.
+    Staged stage(const QString &databaseName, std::shared_ptr<Database> db) const;
     // Puts a staged record set in use: its first row becomes current, and a row pending in
     // the previous record set is dropped.
     void adopt(Staged staged);
@@ -89,7 +91,7 @@ public:
 
 
 signals:
-    // A new record set is in use (refresh or adopt).
+    // A new record set is in use (refresh or adopt), or the one in use was read anew.
     void recordsetReplaced();
     void currentChanged();
     void editModeChanged();

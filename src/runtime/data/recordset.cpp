@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace garvelo {
 
 namespace {
@@ -87,6 +89,9 @@ Recordset::Recordset(std::shared_ptr<Database> db, const QString &source, Record
     if (!m_db->isReadOnly())
         m_insert = m_db->prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                      .arg(quoteName(m_table), quoted.join(u','), marks.join(u',')));
+    m_allColumnsTyped = std::none_of(m_fields.begin(), m_fields.end(),
+                                     [](const ColumnSpec &f) { return f.type == ColumnType::Other; });
+    m_keysetSql = keysetSql;
     loadKeys(keysetSql);
     m_pos = 0;
 }
@@ -163,12 +168,33 @@ void Recordset::moveTo(int index)
     setPosition(index);
 }
 
+void Recordset::requery()
+{
+    if (m_mode != EditMode::None)
+        endEdit();
+    loadKeys(m_keysetSql);
+    m_cache.clear();
+    m_currentRowid = -1;
+    m_pos = 0;
+    emit requeried();
+    emit currentChanged();
+}
+
 // ---- reading -----------------------------------------------------------------------------
 
 Recordset::CachedRow Recordset::fetch(std::int64_t rowid) const
 {
     if (auto it = m_cache.constFind(rowid); it != m_cache.constEnd())
         return *it;
+    CachedRow row = readRow(rowid);
+    if (m_cache.size() >= kCacheLimit)
+        m_cache.clear(); // the current row keeps its own copy
+    m_cache.insert(rowid, row);
+    return row;
+}
+
+Recordset::CachedRow Recordset::readRow(std::int64_t rowid) const
+{
     CachedRow row;
     m_fetch.reset();
     m_fetch.bindInt64(1, rowid);
@@ -181,9 +207,6 @@ Recordset::CachedRow Recordset::fetch(std::int64_t rowid) const
         row.deleted = true;
     }
     m_fetch.reset();
-    if (m_cache.size() >= kCacheLimit)
-        m_cache.clear(); // the current row keeps its own copy
-    m_cache.insert(rowid, row);
     return row;
 }
 
@@ -230,7 +253,11 @@ const Recordset::CachedRow &Recordset::currentRow() const
         noCurrentRecord();
     const std::int64_t rowid = m_keys[static_cast<size_t>(m_pos)];
     if (rowid != m_currentRowid) {
-        m_current = fetch(rowid);
+        // A row visited in turn is read once and not cached; a row a grid has read is reused.
+        if (auto it = m_cache.constFind(rowid); it != m_cache.constEnd())
+            m_current = *it;
+        else
+            m_current = readRow(rowid);
         m_currentRowid = rowid;
     }
     return m_current;
@@ -274,14 +301,16 @@ void Recordset::edit()
     requireWritable();
     if (!hasCurrentRow())
         noCurrentRecord();
-    forgetRow(m_pos);
-    const CachedRow row = fetch(m_keys[static_cast<size_t>(m_pos)]);
+    // The row as stored now, whatever was read of it before.
+    const std::int64_t rowid = m_keys[static_cast<size_t>(m_pos)];
+    dropCached(rowid);
+    CachedRow row = readRow(rowid);
     if (row.deleted)
         throw RuntimeError(Err::RecordDeleted,
                            QStringLiteral("The row has been deleted by another user or program; it cannot be changed."));
     const bool wasAdding = m_mode == EditMode::AddNew;
     m_mode = EditMode::Edit;
-    m_buffer = row.values;
+    m_buffer = std::move(row.values);
     m_changed.assign(m_fields.size(), false);
     m_faultField = -1;
     emit editModeChanged();
@@ -334,18 +363,14 @@ int Recordset::fieldFromEngineSubject(const QString &detail) const
 
 Statement &Recordset::updateStatement(const std::vector<int> &changedFields)
 {
-    QStringList key;
-    QStringList sets;
-    for (int f : changedFields) {
-        key << QString::number(f);
-        sets << quoteName(m_columns.at(f)) + QStringLiteral(" = ?");
-    }
-    const QString k = key.join(u',');
-    auto it = m_updates.find(k);
+    auto it = m_updates.find(changedFields);
     if (it == m_updates.end()) {
+        QStringList sets;
+        for (int f : changedFields)
+            sets << quoteName(m_columns.at(f)) + QStringLiteral(" = ?");
         it = m_updates
-                 .emplace(k, m_db->prepare(QStringLiteral("UPDATE %1 SET %2 WHERE _rowid_ = ?")
-                                               .arg(quoteName(m_table), sets.join(u','))))
+                 .emplace(changedFields, m_db->prepare(QStringLiteral("UPDATE %1 SET %2 WHERE _rowid_ = ?")
+                                                           .arg(quoteName(m_table), sets.join(u','))))
                  .first;
     }
     return it->second;
@@ -381,7 +406,8 @@ void Recordset::update()
         return;
     }
 
-    std::vector<int> changed;
+    std::vector<int> &changed = m_changedFields; // kept between rows: a walk allocates nothing here
+    changed.clear();
     for (size_t i = 0; i < m_changed.size(); ++i) {
         if (m_changed[i])
             changed.push_back(static_cast<int>(i));
@@ -414,6 +440,13 @@ void Recordset::update()
         if (m_db->changes() != 1)
             throw gone();
         dropCached(rowid);
+        // The row now holds what the buffer holds, each value already of its column's type, so
+        // it need not be read again; a column of no known type may store a value otherwise.
+        if (m_allColumnsTyped) {
+            m_current.values = std::move(m_buffer);
+            m_current.deleted = false;
+            m_currentRowid = rowid;
+        }
     }
     endEdit();
     emit rowChanged(m_pos);

@@ -57,6 +57,10 @@ public:
     void movePrevious();
     // Makes row `index` current (0 <= index < recordCount()).
     void moveTo(int index);
+    // Reads the keyset anew from the source, so that rows written since it was opened, by
+    // this record set or another one, are in it; the first row becomes current and a pending
+    // buffer is dropped.
+    void requery();
 
     // ---- editing ----
     EditMode editMode() const { return m_mode; }
@@ -103,6 +107,8 @@ signals:
     void rowChanged(int index);
     void rowInserted(int index);
     void rowRemoved(int index);
+    // The keyset was read anew (requery()): every row may have moved.
+    void requeried();
 
 private:
     struct CachedRow
@@ -113,6 +119,8 @@ private:
 
     void loadKeys(const QString &keysetSql);
     CachedRow fetch(std::int64_t rowid) const;
+    // Reads a row by its rowid, past the cache.
+    CachedRow readRow(std::int64_t rowid) const;
     // Forgets what was read of a row, so that it is read anew.
     void dropCached(std::int64_t rowid);
     // The current row, read once per position.
@@ -129,18 +137,21 @@ private:
     QString m_table;
     std::vector<ColumnSpec> m_fields; // named as the source names them
     QStringList m_columns;            // the table's own name of each field
+    bool m_allColumnsTyped = false;   // every field of a type the program declares
+    QString m_keysetSql;
     std::vector<std::int64_t> m_keys;
     int m_pos = -1;
 
     EditMode m_mode = EditMode::None;
     std::vector<Value> m_buffer;
     std::vector<bool> m_changed;
+    std::vector<int> m_changedFields;
     int m_faultField = -1;
     std::function<void()> m_beforeUpdate;
 
     mutable Statement m_fetch;
     Statement m_insert;
-    std::map<QString, Statement> m_updates; // by the list of changed fields
+    std::map<std::vector<int>, Statement> m_updates; // by the list of changed fields
     mutable QHash<std::int64_t, CachedRow> m_cache;
     mutable std::int64_t m_currentRowid = -1;
     mutable CachedRow m_current;

@@ -101,12 +101,12 @@ void TestDBCombo::listIsTheRowSourceInItsOrder()
     openCombo();
     QCOMPARE(items(*m_combo), QStringList({"Tire rotation", "Brake pads", "Air filter"}));
 
-    // A service added to the row source shows once the list is filled again.
+    // A service added to the row source shows at once, and once only when the list is filled again.
     Recordset &services = m_data3->requireRecordset();
     GV_TRY(services.addNew());
     GV_TRY(services.setValue(QStringLiteral("performed"), Value(QStringLiteral("Battery"))));
     GV_TRY(services.update());
-    QCOMPARE(m_combo->count(), 3);
+    QCOMPARE(items(*m_combo), QStringList({"Tire rotation", "Brake pads", "Air filter", "Battery"}));
     m_combo->refill();
     QCOMPARE(items(*m_combo), QStringList({"Tire rotation", "Brake pads", "Air filter", "Battery"}));
 

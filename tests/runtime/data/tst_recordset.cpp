@@ -81,6 +81,8 @@ private slots:
     void boundRefusalNamesTheControl();
     void repositionSavesChangedRow();
     void refreshDropsPendingRow();
+    void requeryTakesInRowsWrittenSince();
+    void walkReadsBackWhatItWrote();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -472,6 +474,50 @@ void TestRecordset::refreshDropsPendingRow()
     QCOMPARE(data.requireRecordset().editMode(), Recordset::EditMode::None);
     GV_EXPECT_ERROR(Err::UpdateWithoutAddNew, data.requireRecordset().update());
     QCOMPARE(data.requireRecordset().recordCount(), 0);
+}
+
+void TestRecordset::requeryTakesInRowsWrittenSince()
+{
+    addFuel(day(2026, 3, 1), 45610, 11);
+    DataSource data4(QStringLiteral("Data4"));
+    data4.setRecordSource(QStringLiteral("Gas"));
+    GV_TRY(data4.adopt(data4.stage(file(), m_db)));
+    Recordset &walk = data4.requireRecordset();
+    // Another record set on the same connection writes a row that sorts first.
+    Recordset writer(m_db, QStringLiteral("Gas"), RecordsetType::Dynaset);
+    GV_TRY(writer.addNew());
+    GV_TRY(writer.setValue(QStringLiteral("date"), Value(day(2026, 1, 1))));
+    GV_TRY(writer.setValue(QStringLiteral("Mileage"), Value(45000)));
+    GV_TRY(writer.update());
+    QCOMPARE(walk.recordCount(), 1);
+
+    GV_TRY(walk.edit()); // a pending change is dropped by the requery
+    QSignalSpy replaced(&data4, &DataSource::recordsetReplaced);
+    GV_TRY(walk.requery());
+    QCOMPARE(replaced.size(), 1); // whatever shows the source reads it anew
+    QCOMPARE(walk.editMode(), Recordset::EditMode::None);
+    QCOMPARE(walk.recordCount(), 2);
+    QCOMPARE(walk.position(), 0);
+    QCOMPARE(walk.value(QStringLiteral("Mileage")), Value(45000));
+    GV_TRY(walk.moveNext());
+    QCOMPARE(walk.value(QStringLiteral("Mileage")), Value(45610));
+}
+
+void TestRecordset::walkReadsBackWhatItWrote()
+{
+    // An edited row is shown as stored after its Update, without being read again: the values
+    // set are the ones a fresh read gives, a fraction in a Long column rounded.
+    addFuel(day(2026, 1, 1), 45000, 10);
+    Recordset gas(m_db, QStringLiteral("Gas"), RecordsetType::Dynaset);
+    GV_TRY(gas.edit());
+    GV_TRY(gas.setValue(QStringLiteral("MPG"), Value(27.5)));
+    GV_TRY(gas.setValue(QStringLiteral("LastMileage"), Value(44725)));
+    GV_TRY(gas.update());
+    QCOMPARE(gas.value(QStringLiteral("MPG")), Value(28));
+    QCOMPARE(gas.value(QStringLiteral("LastMileage")), Value(44725));
+    Recordset fresh(m_db, QStringLiteral("Gas"), RecordsetType::Dynaset);
+    for (int f = 0; f < static_cast<int>(gas.fields().size()); ++f)
+        QCOMPARE(gas.value(f), fresh.value(f));
 }
 
 QTEST_GUILESS_MAIN(TestRecordset)
