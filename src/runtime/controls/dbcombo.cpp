@@ -1,7 +1,6 @@
 #include "dbcombo.h"
 
-#include "fieldvalue.h"
-#include "pendingvaluenotice.h"
+#include "textpartbinder.h"
 
 #include <QLineEdit>
 
@@ -13,24 +12,13 @@ DBCombo::DBCombo(QWidget *parent) : QComboBox(parent)
     // The list is the row source's alone, and the text part holds exactly what was typed.
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);
-    connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
-        m_modified = true;
-        m_picked.reset();
-    });
-    connect(this, &QComboBox::activated, this, [this](int index) {
-        if (lineEdit()->isReadOnly()) {
-            showCurrent(); // nothing can be saved: the pick does not stay
-            return;
-        }
-        m_modified = true;
-        m_picked = itemData(index).toString();
-    });
+    // Each item carries its row's bound column; a pick hands that to the field.
+    m_binder = new TextPartBinder(this, TextPartBinder::ItemMatch::ByData, this, this);
 }
 
 DBCombo::~DBCombo()
 {
-    if (m_source)
-        m_source->removeBinding(this);
+    delete m_binder; // leaves the data source while this combo is still whole
 }
 
 void DBCombo::setRowSource(DataSource *source)
@@ -59,25 +47,22 @@ void DBCombo::setBoundColumn(const QString &field)
 
 void DBCombo::setDataSource(DataSource *source)
 {
-    if (m_source == source)
-        return;
-    if (m_source) {
-        m_source->removeBinding(this);
-        disconnect(PendingValueNotice::of(m_source), nullptr, this, nullptr);
-    }
-    m_source = source;
-    if (source) {
-        connect(PendingValueNotice::of(source), &PendingValueNotice::changed, this, &DBCombo::onPendingValueChanged);
-        source->addBinding(this);
-    } else {
-        showCurrent();
-    }
+    m_binder->setDataSource(source);
+}
+
+DataSource *DBCombo::dataSource() const
+{
+    return m_binder->dataSource();
 }
 
 void DBCombo::setDataField(const QString &field)
 {
-    m_field = field;
-    showCurrent();
+    m_binder->setDataField(field);
+}
+
+QString DBCombo::dataField() const
+{
+    return m_binder->dataField();
 }
 
 void DBCombo::refill()
@@ -115,24 +100,19 @@ void DBCombo::refill()
     lineEdit()->setCursorPosition(cursor);
 }
 
+bool DBCombo::isModified() const
+{
+    return m_binder->isModified();
+}
+
 Value DBCombo::editedValue(const ColumnSpec &column) const
 {
-    return parseUserText(column, m_picked ? *m_picked : lineEdit()->text(), QLocale());
+    return m_binder->editedValue(column);
 }
 
 void DBCombo::showCurrent()
 {
-    m_modified = false;
-    m_picked.reset();
-    // Shown anew on every move and whenever the data source takes another record set.
-    lineEdit()->setReadOnly(!canTakeTyping(m_source));
-    const QString text = displayText(currentFieldValue(m_source, m_field), QLocale());
-    // The item bound to this value shows its list text.
-    const int item = text.isEmpty() ? -1 : findData(text, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    const QSignalBlocker quiet(this);
-    setCurrentIndex(item);
-    setEditText(item >= 0 ? itemText(item) : text);
-    lineEdit()->setCursorPosition(0);
+    m_binder->showCurrent();
 }
 
 void DBCombo::showPopup()
@@ -140,12 +120,6 @@ void DBCombo::showPopup()
     if (m_listIncomplete)
         refill();
     QComboBox::showPopup();
-}
-
-void DBCombo::onPendingValueChanged(int field)
-{
-    if (!m_modified && isSameField(m_source, m_field, field))
-        showCurrent();
 }
 
 void DBCombo::focusForCorrection()

@@ -22,24 +22,12 @@ DataSource::Staged DataSource::stage(const QString &databaseName) const
 
 void DataSource::adopt(Staged staged)
 {
+    emit recordsetAboutToBeReplaced();
     m_databaseName = staged.databaseName;
     m_recordset = std::move(staged.recordset);
+    m_recordset->setParent(this);
     m_faultBinding = nullptr;
-    Recordset *rs = m_recordset.get();
-    rs->setParent(this);
-    rs->setBeforeUpdate([this] { commitBindings(); });
-    connect(rs, &Recordset::currentChanged, this, [this] {
-        showCurrentInBindings();
-        emit currentChanged();
-    });
-    connect(rs, &Recordset::editModeChanged, this, &DataSource::editModeChanged);
-    connect(rs, &Recordset::rowChanged, this, &DataSource::rowChanged);
-    connect(rs, &Recordset::rowInserted, this, &DataSource::rowInserted);
-    connect(rs, &Recordset::rowRemoved, this, &DataSource::rowRemoved);
     emit recordsetReplaced();
-    showCurrentInBindings();
-    emit currentChanged();
-    emit editModeChanged();
 }
 
 void DataSource::refresh()
@@ -50,8 +38,9 @@ void DataSource::refresh()
 Recordset &DataSource::requireRecordset() const
 {
     if (!m_recordset)
-        throw RuntimeError(91, QStringLiteral("%1 has no open database: open or create a logbook first.")
-                                   .arg(objectName().isEmpty() ? QStringLiteral("The data source") : objectName()));
+        throw RuntimeError(Err::ObjectNotSet,
+                           QStringLiteral("%1 has no open database.")
+                               .arg(objectName().isEmpty() ? QStringLiteral("The data source") : objectName()));
     return *m_recordset;
 }
 
@@ -59,7 +48,6 @@ void DataSource::addBinding(FieldBinding *binding)
 {
     if (std::find(m_bindings.begin(), m_bindings.end(), binding) == m_bindings.end())
         m_bindings.push_back(binding);
-    binding->showCurrent();
 }
 
 void DataSource::removeBinding(FieldBinding *binding)
@@ -69,10 +57,16 @@ void DataSource::removeBinding(FieldBinding *binding)
         m_faultBinding = nullptr;
 }
 
-void DataSource::showCurrentInBindings()
+void DataSource::beginEdit(Recordset &rs)
 {
-    for (FieldBinding *b : m_bindings)
-        b->showCurrent();
+    try {
+        rs.edit();
+    } catch (const RuntimeError &e) {
+        // The row is gone: say so once, then show the next one.
+        if (e.number() == Err::RecordDeleted)
+            rs.dropCurrentIfDeleted();
+        throw;
+    }
 }
 
 void DataSource::commitBindings()
@@ -88,14 +82,7 @@ void DataSource::commitBindings()
         if (rs.editMode() == Recordset::EditMode::None) {
             if (!rs.hasCurrentRow())
                 continue; // bound controls take no typing without a row to hold it
-            try {
-                rs.edit();
-            } catch (const RuntimeError &e) {
-                // The row is gone: say so once, then show the next one.
-                if (e.number() == Err::RecordDeleted)
-                    rs.dropCurrentIfDeleted();
-                throw;
-            }
+            beginEdit(rs);
         }
         try {
             rs.setValue(field, b->editedValue(rs.fields()[static_cast<size_t>(field)]));
@@ -120,6 +107,13 @@ FieldBinding *DataSource::bindingAtFault() const
     return nullptr;
 }
 
+void DataSource::update()
+{
+    Recordset &rs = requireRecordset();
+    commitBindings();
+    rs.update();
+}
+
 void DataSource::saveIfChanged()
 {
     Recordset &rs = requireRecordset();
@@ -133,6 +127,29 @@ void DataSource::reposition(int index)
     Recordset &rs = requireRecordset();
     saveIfChanged();
     rs.moveTo(index);
+}
+
+void DataSource::addNew()
+{
+    requireRecordset().addNew();
+}
+
+void DataSource::setPendingValue(int field, const Value &value)
+{
+    Recordset &rs = requireRecordset();
+    if (rs.editMode() == Recordset::EditMode::None)
+        rs.edit(); // a row deleted meanwhile stays in the grid, shown empty, and is refused
+    rs.setValue(field, value);
+}
+
+void DataSource::cancelUpdate()
+{
+    requireRecordset().cancelUpdate();
+}
+
+void DataSource::deleteCurrent()
+{
+    requireRecordset().deleteCurrent();
 }
 
 } // namespace garvelo

@@ -474,7 +474,7 @@ void TestDBGrid::refusedNewRowIsReportedOnceWhenLeaving()
     // Leaving without the date: refused once; the grid stays on the line, the cursor on the
     // date, the mileage kept.
     clickCell(cell(0, GasMileage));
-    QCOMPARE(errors.size(), 1);
+    QTRY_COMPARE(errors.size(), 1);
     QCOMPARE(errors.at(0).at(0).toInt(), Err::EmptyKey);
     QCOMPARE(view()->currentIndex(), cell(1, GasDate));
     QCOMPARE(rs().editMode(), Recordset::EditMode::AddNew);
@@ -528,7 +528,7 @@ void TestDBGrid::tabPastTheNewRowsLastCell()
     const QModelIndex next = cell(nextRow, nextColumn);
     QTRY_VERIFY(editorAt(next));
     QCOMPARE(view()->currentIndex(), next);
-    QCOMPARE(errors.size(), error ? 1 : 0);
+    QTRY_COMPARE(errors.size(), error ? 1 : 0);
     if (error) {
         QCOMPARE(errors.at(0).at(0).toInt(), error);
         QCOMPARE(rs().editMode(), Recordset::EditMode::AddNew);
@@ -568,7 +568,8 @@ void TestDBGrid::refusalElsewhereInRowMovesCursorThere()
     QSignalSpy errors(m_grid.get(), &DBGrid::errorOccurred);
     // A date already used is held in the row's pending change.
     QVERIFY(!m_grid->model()->setData(cell(1, GasDate), QStringLiteral("1/1/2024")));
-    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.size(), 0); // told once the change has returned
+    QTRY_COMPARE(errors.size(), 1);
 
     // A mileage typed into the same row is refused for the date: the mileage is held, and the
     // cursor waits in the date's editor.
@@ -598,17 +599,17 @@ void TestDBGrid::refusedRowKeepsGridOnIt()
     openGrid(QStringLiteral("Gas"), gasColumns());
     QSignalSpy errors(m_grid.get(), &DBGrid::errorOccurred);
     QVERIFY(!m_grid->model()->setData(cell(1, GasDate), QStringLiteral("1/3/2024")));
-    QCOMPARE(errors.size(), 1);
+    QTRY_COMPARE(errors.size(), 1);
     view()->setCurrentIndex(cell(1, GasMileage));
 
     clickCell(cell(2, GasMileage));
-    QCOMPARE(errors.size(), 2); // saving the changed row before leaving it is refused again
+    QTRY_COMPARE(errors.size(), 2); // saving the changed row before leaving it is refused again
     QCOMPARE(rs().position(), 1);
     QCOMPARE(view()->currentIndex(), cell(1, GasDate)); // the field to correct
     QVERIFY(!view()->selectionModel()->isSelected(cell(2, GasMileage)));
 
     QTest::keyClick(view(), Qt::Key_Down);
-    QCOMPARE(errors.size(), 3);
+    QTRY_COMPARE(errors.size(), 3);
     QCOMPARE(view()->currentIndex().row(), 1);
 }
 

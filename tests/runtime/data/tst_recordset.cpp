@@ -28,18 +28,25 @@ DateTime day(int y, int m, int d)
     return DateTime{QDate(y, m, d), QTime(0, 0)};
 }
 
+// A bound control reduced to what a data source asks of it, following the record set as a
+// box does: a move or a replaced record set shows the row anew and forgets what was typed.
 class Probe : public FieldBinding
 {
 public:
     explicit Probe(QString field) : m_field(std::move(field)) {}
+    void follow(DataSource &source)
+    {
+        QObject::connect(&source, &DataSource::recordsetReplaced, &m_context, [this, &source] {
+            show();
+            QObject::connect(source.recordset(), &Recordset::currentChanged, &m_context, [this] { show(); });
+        });
+    }
     QString boundField() const override { return m_field; }
     bool isModified() const override { return m_modified; }
-    Value editedValue(const ColumnSpec &column) const override { return parseUserText(column, m_typed, QLocale::c()); }
-    void showCurrent() override
+    Value editedValue(const ColumnSpec &column) const override
     {
-        ++shows;
-        m_modified = false;
-        m_typed.clear();
+        ++reads;
+        return parseUserText(column, m_typed, QLocale::c());
     }
     void type(const QString &text)
     {
@@ -47,8 +54,17 @@ public:
         m_modified = true;
     }
     int shows = 0;
+    mutable int reads = 0;
 
 private:
+    void show()
+    {
+        ++shows;
+        m_modified = false;
+        m_typed.clear();
+    }
+
+    QObject m_context;
     QString m_field;
     QString m_typed;
     bool m_modified = false;
@@ -343,7 +359,7 @@ void TestRecordset::dataSourceKeepsRecordsetOnFailedRefresh()
     DataSource data(QStringLiteral("Data2"));
     data.setDatabaseName(file());
     data.setRecordSource(QStringLiteral("Gas"));
-    GV_EXPECT_ERROR(91, data.requireRecordset());
+    GV_EXPECT_ERROR(Err::ObjectNotSet, data.requireRecordset());
     GV_TRY(data.refresh());
     Recordset *before = data.recordset();
     QVERIFY(before);
@@ -389,23 +405,35 @@ void TestRecordset::boundValuesReachUpdate()
     data.setDatabaseName(file());
     data.setRecordSource(QStringLiteral("auto3"));
     Probe mileage(QStringLiteral("mileage")), amount(QStringLiteral("AMOUNT"));
-    data.addBinding(&mileage);
-    data.addBinding(&amount);
+    for (Probe *p : {&mileage, &amount}) {
+        data.addBinding(p);
+        p->follow(data);
+    }
     GV_TRY(data.refresh());
 
     Recordset &rs = data.requireRecordset();
     const int shows = mileage.shows;
-    GV_TRY(rs.addNew());
+    GV_TRY(data.addNew());
     QVERIFY(mileage.shows > shows); // the boxes show the new, empty row
     mileage.type(QStringLiteral("45000"));
     amount.type(QStringLiteral("19.99"));
-    GV_TRY(rs.update());
+    GV_TRY(data.update());
+    QCOMPARE(mileage.reads, 1); // each typed value is handed over once per write
     QCOMPARE(rs.value(QStringLiteral("Mileage")), Value(45000));
     QCOMPARE(rs.value(QStringLiteral("amount")), Value(Currency::fromRaw(199900)));
 
     // A change typed while an existing row is current is written by the next Update.
     mileage.type(QStringLiteral("45001"));
     GV_TRY(data.saveIfChanged());
+    QCOMPARE(rs.value(QStringLiteral("Mileage")), Value(45001));
+    QCOMPARE(mileage.reads, 2);
+    QCOMPARE(amount.reads, 1); // untouched since the last write: not read again
+
+    // The record set alone writes its pending row as it stands; typing reaches it only
+    // through the data source.
+    mileage.type(QStringLiteral("45002"));
+    GV_TRY(rs.edit());
+    GV_TRY(rs.update());
     QCOMPARE(rs.value(QStringLiteral("Mileage")), Value(45001));
     data.removeBinding(&mileage);
     data.removeBinding(&amount);
@@ -421,16 +449,16 @@ void TestRecordset::boundRefusalNamesTheControl()
     data.addBinding(&description);
     GV_TRY(data.refresh());
     Recordset &rs = data.requireRecordset();
-    GV_TRY(rs.addNew());
+    GV_TRY(data.addNew());
     mileage.type(QStringLiteral("forty"));
     description.type(QStringLiteral("fine"));
-    GV_EXPECT_ERROR(Err::TypeMismatch, rs.update());
+    GV_EXPECT_ERROR(Err::TypeMismatch, data.update());
     QCOMPARE(data.bindingAtFault(), &mileage);
     QCOMPARE(rs.editMode(), Recordset::EditMode::AddNew);
     QVERIFY(mileage.isModified()); // the typed text is still there to correct
     QCOMPARE(rs.recordCount(), 0);
     mileage.type(QStringLiteral("40"));
-    GV_TRY(rs.update());
+    GV_TRY(data.update());
     QCOMPARE(rs.recordCount(), 1);
     data.removeBinding(&mileage);
     data.removeBinding(&description);
