@@ -5,6 +5,8 @@
 #include "support/testsupport.h"
 
 #include <QDir>
+
+#include <limits>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -85,6 +87,9 @@ private slots:
     void fractionIntoLongIsRounded();
     void refusedUpdateKeepsTheEntry();
     void identicalRowsAreToldApart();
+    void anyRowidWorks_data();
+    void anyRowidWorks();
+    void pendingFieldsAreAnnounced();
     void rowDeletedElsewhere();
     void editingStateErrors_data();
     void editingStateErrors();
@@ -278,6 +283,67 @@ void TestRecordset::identicalRowsAreToldApart()
     count.reset();
     QVERIFY(count.step());
     QCOMPARE(count.int64(0), 1);
+}
+
+void TestRecordset::anyRowidWorks_data()
+{
+    QTest::addColumn<qint64>("rowid");
+    QTest::newRow("-1") << qint64(-1);
+    QTest::newRow("0") << qint64(0);
+    QTest::newRow("smallest") << std::numeric_limits<qint64>::min();
+    QTest::newRow("largest") << std::numeric_limits<qint64>::max();
+}
+
+void TestRecordset::anyRowidWorks()
+{
+    // Another program may store a row under any rowid SQLite allows; it reads, changes and
+    // sorts like any other (auto3 comes by rowid, Gas by date).
+    QFETCH(qint64, rowid);
+    Statement put = m_db->prepare(QStringLiteral("INSERT INTO auto3 (rowid, Mileage) VALUES (?1, 5)"));
+    put.bindInt64(1, rowid);
+    GV_TRY(put.run());
+    Statement gas = m_db->prepare(QStringLiteral("INSERT INTO Gas (rowid, date, Mileage) VALUES (?1, ?2, 7)"));
+    gas.bindInt64(1, rowid);
+    gas.bind(2, Value(day(2026, 1, 1)));
+    GV_TRY(gas.run());
+    addFuel(day(2026, 2, 1), 8, 1);
+
+    Recordset auto3(m_db, QStringLiteral("auto3"), RecordsetType::Dynaset);
+    QCOMPARE(auto3.value(QStringLiteral("Mileage")), Value(5));
+    QCOMPARE(auto3.rowAt(0).at(0), Value(5));
+    GV_TRY(auto3.edit());
+    GV_TRY(auto3.setValue(QStringLiteral("Mileage"), Value(6)));
+    GV_TRY(auto3.update());
+    QCOMPARE(auto3.value(QStringLiteral("Mileage")), Value(6));
+    Statement st = m_db->prepare(QStringLiteral("SELECT Mileage FROM auto3 WHERE rowid = ?1"));
+    st.bindInt64(1, rowid);
+    QVERIFY(st.step());
+    QCOMPARE(st.int64(0), 6);
+
+    Recordset byDate(m_db, QStringLiteral("SELECT Gas.* FROM Gas ORDER BY [date]"), RecordsetType::Dynaset);
+    QCOMPARE(byDate.value(QStringLiteral("Mileage")), Value(7));
+    GV_TRY(byDate.moveNext());
+    QCOMPARE(byDate.value(QStringLiteral("Mileage")), Value(8));
+    GV_TRY(byDate.moveFirst());
+    QCOMPARE(byDate.value(QStringLiteral("Mileage")), Value(7));
+}
+
+void TestRecordset::pendingFieldsAreAnnounced()
+{
+    m_db->execute(QStringLiteral("INSERT INTO auto3 (Mileage) VALUES (1)"));
+    Recordset rs(m_db, QStringLiteral("auto3"), RecordsetType::Dynaset);
+    QSignalSpy pending(&rs, &Recordset::pendingValueChanged);
+    GV_TRY(rs.edit());
+    GV_TRY(rs.setValue(QStringLiteral("description"), Value(QStringLiteral("Oil"))));
+    QCOMPARE(pending.size(), 1);
+    QCOMPARE(pending.at(0).at(0).toInt(), rs.fieldIndex(QStringLiteral("description")));
+    // A refused value changes nothing pending, and says nothing.
+    GV_EXPECT_ERROR(Err::TypeMismatch, rs.setValue(QStringLiteral("Mileage"), Value(QStringLiteral("many"))));
+    QCOMPARE(pending.size(), 1);
+    // A dropped Edit shows the stored row again: any field may have changed.
+    GV_TRY(rs.cancelUpdate());
+    QCOMPARE(pending.size(), 2);
+    QCOMPARE(pending.at(1).at(0).toInt(), -1);
 }
 
 void TestRecordset::rowDeletedElsewhere()
