@@ -32,6 +32,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
@@ -493,6 +494,8 @@ void TestForm1::openFailuresLeaveTheLogbookBound()
 
 void TestForm1::openLockedLogbook()
 {
+    if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
+        QSKIP("the sqlite3 shell is not installed");
     GV_TRY(logbook::createLogbookFile(file("a.gvl")));
     GV_TRY(logbook::createLogbookFile(file("held.gvl")));
     QProcess other;

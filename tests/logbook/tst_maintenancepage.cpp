@@ -71,7 +71,7 @@ private slots:
     void pickedServiceIsStored();
     void addKeepsChangesToTheEntryShown();
     void gridWorkLeavesTheButtons();
-    void saveWithNothingPendingSaysSo();
+    void saveWithNothingPendingEndsQuietly();
     void rowTypedInGridIsWrittenWhenTheFocusLeaves();
     void escapeInTheGridKeepsThePagesEntry();
     void refusedGridValueStopsAddAndSave();
@@ -374,7 +374,7 @@ void TestMaintenancePage::gridWorkLeavesTheButtons()
     QVERIFY(m_page->Command2->isEnabled());
 }
 
-void TestMaintenancePage::saveWithNothingPendingSaysSo()
+void TestMaintenancePage::saveWithNothingPendingEndsQuietly()
 {
     // With no entry to hold it, nothing can be typed, so nothing typed is lost unseen.
     GV_TRY(createLogbookFile(file("other.gvl")));
@@ -383,9 +383,13 @@ void TestMaintenancePage::saveWithNothingPendingSaysSo()
     type(m_page->Text1, QStringLiteral("45000"));
     QVERIFY(m_page->Text1->isReadOnly());
     QVERIFY(m_page->Text1->text().isEmpty());
+    // Save finds nothing to write: no message, nothing written, the page ready again.
+    QVERIFY(m_page->Command2->isEnabled());
     m_page->Command2->click();
     QCOMPARE(m_messages->messages().size(), 0);
+    QCOMPARE(m_sources->Data1.requireRecordset().recordCount(), 0);
     QVERIFY(m_page->Command1->isEnabled());
+    QVERIFY(!m_page->Command2->isEnabled());
     // Add gives the boxes a row to hold what is typed.
     m_page->Command1->click();
     QVERIFY(!m_page->Text1->isReadOnly());

@@ -97,7 +97,7 @@ private slots:
     void unsupportedSources();
     void readOnlyRefusesAddNew();
     void dataSourceKeepsRecordsetOnFailedRefresh();
-    void stagedSourcesSwitchTogether();
+    void stagingTouchesNothingUntilAdopted();
     void boundValuesReachUpdate();
     void boundRefusalNamesTheControl();
     void repositionSavesChangedRow();
@@ -437,32 +437,41 @@ void TestRecordset::dataSourceKeepsRecordsetOnFailedRefresh()
     QVERIFY(!QFileInfo::exists(file(QStringLiteral("missing.gvl"))));
 }
 
-void TestRecordset::stagedSourcesSwitchTogether()
+void TestRecordset::stagingTouchesNothingUntilAdopted()
 {
+    // What lets several sources move together (the logbook's binding, tested with it): a
+    // staged record set leaves its source as it was, whether staging fails or succeeds, and
+    // only adopt() puts it in use, announcing it before and after.
     GV_TRY(Database::createAtomically(file(QStringLiteral("noGas.gvl")), [](Database &db) {
         db.execute(QStringLiteral("CREATE TABLE auto3 (Mileage LONG)"));
     }));
-    DataSource data1(QStringLiteral("Data1")), data2(QStringLiteral("Data2"));
-    data1.setRecordSource(QStringLiteral("auto3"));
-    data2.setRecordSource(QStringLiteral("Gas"));
-    data1.setDatabaseName(file());
-    data2.setDatabaseName(file());
-    GV_TRY(data1.refresh());
-    GV_TRY(data2.refresh());
+    GV_TRY(Database::createAtomically(file(QStringLiteral("other.gvl")), makeFixture));
+    DataSource data(QStringLiteral("Data2"));
+    data.setRecordSource(QStringLiteral("Gas"));
+    data.setDatabaseName(file());
+    GV_TRY(data.refresh());
+    Recordset *before = data.recordset();
+    GV_TRY(before->addNew());
+    QSignalSpy aboutToReplace(&data, &DataSource::recordsetAboutToBeReplaced);
+    QSignalSpy replaced(&data, &DataSource::recordsetReplaced);
 
-    // The second source cannot open the new file, so neither moves.
-    bool failed = false;
-    try {
-        auto s1 = data1.stage(file(QStringLiteral("noGas.gvl")));
-        auto s2 = data2.stage(file(QStringLiteral("noGas.gvl")));
-        data1.adopt(std::move(s1));
-        data2.adopt(std::move(s2));
-    } catch (const RuntimeError &e) {
-        failed = e.number() == Err::TableNotFound;
-    }
-    QVERIFY(failed);
-    QCOMPARE(data1.databaseName(), file());
-    QCOMPARE(data1.recordset()->database()->path(), file());
+    GV_EXPECT_ERROR(Err::TableNotFound, data.stage(file(QStringLiteral("noGas.gvl"))));
+    DataSource::Staged staged;
+    GV_TRY(staged = data.stage(file(QStringLiteral("other.gvl"))));
+    QCOMPARE(data.recordset(), before);
+    QCOMPARE(data.databaseName(), file());
+    QCOMPARE(before->editMode(), Recordset::EditMode::AddNew);
+    QCOMPARE(aboutToReplace.size() + replaced.size(), 0);
+
+    // When the old record set is announced as leaving it is still the one in use.
+    connect(&data, &DataSource::recordsetAboutToBeReplaced, this,
+            [&] { QCOMPARE(data.recordset(), before); });
+    GV_TRY(data.adopt(std::move(staged)));
+    QCOMPARE(aboutToReplace.size(), 1);
+    QCOMPARE(replaced.size(), 1);
+    QCOMPARE(data.databaseName(), file(QStringLiteral("other.gvl")));
+    QCOMPARE(data.recordset()->database()->path(), file(QStringLiteral("other.gvl")));
+    QCOMPARE(data.recordset()->editMode(), Recordset::EditMode::None);
 }
 
 void TestRecordset::boundValuesReachUpdate()
