@@ -210,7 +210,7 @@ std::shared_ptr<Database> Database::openHandle(const QString &path, int flags, s
     std::shared_ptr<Database> db(new Database(raw, path, (flags & SQLITE_OPEN_READONLY) != 0));
     sqlite3_extended_result_codes(raw, 1);
     sqlite3_busy_timeout(raw, static_cast<int>(busyTimeout.count()));
-    // A logbook is a file the user picked: treat its schema as untrusted.
+    // The file is one the user picked, of unknown origin: treat its schema as untrusted.
     sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(raw, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     return db;

@@ -19,7 +19,9 @@ namespace garvelo {
 class Database;
 
 // One prepared statement, reused: bind, step, read, reset. Every failure raises a
-// RuntimeError that carries the engine's text and the statement it came from.
+// RuntimeError that carries the engine's text and the statement it came from. It keeps no
+// pointer to its Database: it asks the engine for its own connection, which stays open for
+// as long as any statement on it lives, so a statement can never outlive its connection.
 class Statement
 {
 public:
