@@ -62,6 +62,7 @@ private slots:
     void refusalNamesItsField_data();
     void refusalNamesItsField();
     void transactionRollsBack();
+    void statementOutlivesItsDatabaseObject();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -288,6 +289,18 @@ void TestDatabase::transactionRollsBack()
     Statement count = db->prepare(QStringLiteral("SELECT count(*) FROM t"));
     QVERIFY(count.step());
     QCOMPARE(count.int64(0), 1);
+}
+
+void TestDatabase::statementOutlivesItsDatabaseObject()
+{
+    // A statement left over after its Database object is gone finds its connection through
+    // the engine, which keeps it until the last statement is finalized: using the statement
+    // then is refused as a misuse, raised like any refusal, never a read of freed memory.
+    GV_TRY(Database::createAtomically(path("s.gvl"), makeSample));
+    auto db = Database::open(path("s.gvl"));
+    Statement refused = db->prepare(QStringLiteral("INSERT INTO t VALUES ('two', 'b')"));
+    db.reset();
+    GV_EXPECT_ERROR(Err::ReservedError, refused.run());
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)
