@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
 
@@ -94,10 +95,14 @@ void DBGrid::deliverRefusals()
     // The cell editor whose value was refused waits for correction while the form shows the
     // refusal (a modal box takes its focus).
     const std::vector<Refusal> refusals = std::exchange(m_refusals, {});
+    const QPointer<QWidget> focus = QApplication::focusWidget();
     m_view->setEditorHeld(true);
     for (const Refusal &r : refusals)
         emit errorOccurred(r.number, r.description);
     m_view->setEditorHeld(false);
+    // The keyboard focus goes back to where the user was typing in the grid.
+    if (focus && isAncestorOf(focus) && focus->isVisible())
+        focus->setFocus(Qt::OtherFocusReason);
 }
 
 void DBGrid::fitRowsToFont()
