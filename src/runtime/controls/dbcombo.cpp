@@ -73,7 +73,7 @@ void DBCombo::refill()
         const QSignalBlocker quiet(this);
         clear();
         m_listIncomplete = false;
-        Recordset *rs = m_rowSource ? m_rowSource->recordset() : nullptr;
+        const Recordset *rs = m_rowSource ? m_rowSource->recordset() : nullptr;
         const int list = rs ? rs->fieldIndex(m_listField) : -1;
         int row = 0;
         try {

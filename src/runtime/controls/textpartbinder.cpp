@@ -63,7 +63,7 @@ void TextPartBinder::followRecordset()
 {
     disconnect(m_current);
     disconnect(m_pending);
-    Recordset *rs = m_source ? m_source->recordset() : nullptr;
+    const Recordset *rs = m_source ? m_source->recordset() : nullptr;
     if (!rs)
         return;
     m_current = connect(rs, &Recordset::currentChanged, this, &TextPartBinder::showCurrent);
