@@ -429,6 +429,8 @@ void TestMaintenancePage::refusedGridValueStopsAddAndSave()
     QAbstractItemModel *model = m_page->DBGrid1->model();
     QVERIFY(model->setData(model->index(0, 0), QStringLiteral("900"), Qt::EditRole));
     QVERIFY(!model->setData(model->index(0, 1), QStringLiteral("xyz"), Qt::EditRole)); // no date
+    QCOMPARE(m_messages->messages().size(), 0); // shown once the edit has returned
+    QTRY_COMPARE(m_messages->messages().size(), 1);
     m_messages->clear();
     m_page->Command1->click();
     QCOMPARE(m_messages->messages().size(), 1);

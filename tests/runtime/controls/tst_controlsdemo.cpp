@@ -267,6 +267,7 @@ void TestControlsDemo::refusedBoxKeepsGridOnTheRow()
 
     type(m_form->Text1, QStringLiteral("41,500"));
     clickRow(1);
+    QCoreApplication::processEvents(); // a refusal would be handed on by now
     QCOMPARE(errors.size(), 1);
     QCOMPARE(rs().position(), 1);
     QCOMPARE(query(m_path, QStringLiteral("SELECT Mileage FROM auto3 ORDER BY rowid")), QStringList({"41500", "42500"}));
@@ -351,6 +352,7 @@ void TestControlsDemo::fileHeldByAnotherProgramEndsNothing()
     m_form->DBCombo2->hidePopup();
     GV_TRY(m_data1->reposition(1));
     QCOMPARE(entryRow(), QStringList({"42500", "2/20/2024", "Warranty", "Pads", "0", "Brake pads"}));
+    QCoreApplication::processEvents(); // a refusal would be handed on by now
     QCOMPARE(errors.size(), 0);
 }
 
@@ -393,6 +395,7 @@ void TestControlsDemo::readOnlyLogbookTakesNoTyping()
     QCOMPARE(entryRow(), QStringList({"42500", "2/20/2024", "Warranty", "Pads", "0", "Brake pads"}));
     clickRow(0);
     QCOMPARE(rs().position(), 0);
+    QCoreApplication::processEvents(); // a refusal would be handed on by now
     QCOMPARE(errors.size(), 0);
     QCOMPARE(query(m_path, QStringLiteral("SELECT * FROM auto3 ORDER BY rowid")), before);
 

@@ -490,6 +490,7 @@ void TestDBGrid::refusedNewRowIsReportedOnceWhenLeaving()
     QTest::keyClick(editor, Qt::Key_Return);
     QTRY_VERIFY(!editorAt(cell(1, GasDate)));
     QTest::keyClick(view(), Qt::Key_Up);
+    QCoreApplication::processEvents(); // a refusal would be handed on by now
     QCOMPARE(errors.size(), 1);
     QCOMPARE(query(m_path, QStringLiteral("SELECT date, Mileage FROM Gas ORDER BY date")),
              QStringList({"2024-01-01 00:00:00|100", "2024-03-05 00:00:00|45000"}));
