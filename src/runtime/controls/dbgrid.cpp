@@ -100,8 +100,10 @@ void DBGrid::deliverRefusals()
     for (const Refusal &r : refusals)
         emit errorOccurred(r.number, r.description);
     m_view->setEditorHeld(false);
-    // The keyboard focus goes back to where the user was typing in the grid.
-    if (focus && isAncestorOf(focus) && focus->isVisible())
+    // The keyboard focus goes back to where the user was typing in the grid, unless whoever
+    // showed the refusal sent it elsewhere.
+    QWidget *now = QApplication::focusWidget();
+    if (focus && isAncestorOf(focus) && focus->isVisible() && (!now || now == this || isAncestorOf(now)))
         focus->setFocus(Qt::OtherFocusReason);
 }
 
