@@ -349,6 +349,8 @@ void TestDBGrid::refusalShownInModalBoxIsReportedOnce()
     QCOMPARE(shown, 1);
     QCOMPARE(editorAt(at), editor);
     QCOMPARE(editor->text(), QStringLiteral("x1"));
+    // Typing goes on in it once the window is active again.
+    QCOMPARE(m_grid->window()->focusWidget(), static_cast<QWidget *>(editor));
 }
 
 void TestDBGrid::escapeRevertsCellThenRow()
