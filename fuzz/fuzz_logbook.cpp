@@ -17,21 +17,6 @@ using namespace garvelo;
 
 namespace {
 
-// Whether the table's keyset may hold the rowid -1 (read the way the keyset is: in full).
-bool hasRowidMinusOne(const Database &db, const QString &table)
-{
-    try {
-        Statement keys = db.prepare(QStringLiteral("SELECT rowid FROM \"%1\"").arg(table));
-        while (keys.step()) {
-            if (keys.int64(0) == -1)
-                return true;
-        }
-        return false;
-    } catch (const RuntimeError &) {
-        return true; // a damaged table: leave the walk out rather than guess
-    }
-}
-
 void readAll(const std::shared_ptr<Database> &db, const QString &table)
 {
     try {
@@ -41,14 +26,6 @@ void readAll(const std::shared_ptr<Database> &db, const QString &table)
                 (void)displayText(v);
         }
         // And the way the bound boxes read it: row by row through the current row.
-        //
-        // Known fault, left out until it is mended: Recordset marks "no current row read
-        // yet" with the rowid -1, so a row stored under rowid -1 (another program may write
-        // one) reads as an empty row and value() indexes past its end. The seed
-        // rowid-minus-one.gvl holds such a row; drop this check once the marker is a
-        // std::optional.
-        if (hasRowidMinusOne(*db, rs.tableName()))
-            return;
         for (rs.moveFirst(); !rs.isEOF(); rs.moveNext()) {
             for (int f = 0; f < static_cast<int>(rs.fields().size()); ++f)
                 (void)displayText(rs.value(f));

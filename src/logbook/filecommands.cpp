@@ -79,58 +79,43 @@ bool FileCommands::bindHeldNameAgain()
 
 void FileCommands::openfileClick()
 {
+    runCommand({[this] { m_dialog.showOpen(); }, nullptr, CancelCaption::TitleOrName});
+}
+
+void FileCommands::newfileClick()
+{
+    runCommand({[this] { m_dialog.showSave(); }, [](const QString &fileName) { createLogbookFile(fileName); },
+                CancelCaption::TitleAsItIs});
+}
+
+void FileCommands::runCommand(const Command &command)
+{
     HeldName held(m_dialog);
     try {
-        m_dialog.showOpen();
+        command.showDialog();
         if (!keepPendingEntries()) {
             held.giveBack();
             return;
         }
+        if (command.makeFile)
+            command.makeFile(m_dialog.fileName());
         m_sources.bindLogbook(m_dialog.fileName());
         setCaption(m_dialog.fileTitle());
         return;
     } catch (const RuntimeError &e) {
         if (e.number() != Err::DialogCancelled) {
             held.giveBack();
-            showError(QStringLiteral("Error %1 has occurred.").arg(e.number()));
+            showError(command.makeFile && e.number() == Err::DatabaseExists
+                          ? QStringLiteral("Error %1. Filename already exists!").arg(e.number())
+                          : QStringLiteral("Error %1 has occurred.").arg(e.number()));
             return;
         }
     }
     // Cancelled. An error while binding again is not handled here.
     if (!bindHeldNameAgain())
         return;
-    setCaption(m_dialog.fileTitle().isEmpty() ? m_dialog.fileName() : m_dialog.fileTitle());
-}
-
-void FileCommands::newfileClick()
-{
-    HeldName held(m_dialog);
-    try {
-        m_dialog.showSave();
-        if (!keepPendingEntries()) {
-            held.giveBack();
-            return;
-        }
-        createLogbookFile(m_dialog.fileName());
-        m_sources.bindLogbook(m_dialog.fileName());
-        setCaption(m_dialog.fileTitle());
-        return;
-    } catch (const RuntimeError &e) {
-        if (e.number() == Err::DatabaseExists) {
-            held.giveBack();
-            showError(QStringLiteral("Error %1. Filename already exists!").arg(e.number()));
-            return;
-        }
-        if (e.number() != Err::DialogCancelled) {
-            held.giveBack();
-            showError(QStringLiteral("Error %1 has occurred.").arg(e.number()));
-            return;
-        }
-    }
-    // Cancelled: the caption takes the file title as it is, even when empty.
-    if (!bindHeldNameAgain())
-        return;
-    setCaption(m_dialog.fileTitle());
+    const QString title = m_dialog.fileTitle();
+    setCaption(command.cancelCaption == CancelCaption::TitleOrName && title.isEmpty() ? m_dialog.fileName() : title);
 }
 
 } // namespace garvelo::logbook

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace garvelo {
@@ -39,6 +41,19 @@ public:
     static QString captionFor(const QString &title);
 
 private:
+    // Open and New are one flow: the dialog, the entries being typed written, the file made
+    // (New only), the logbook bound and named in the caption; Cancel binds the name held.
+    enum class CancelCaption {
+        TitleOrName, // Open: the file title, or the full name when no title is held
+        TitleAsItIs, // New: the file title, even when empty
+    };
+    struct Command
+    {
+        std::function<void()> showDialog;
+        std::function<void(const QString &fileName)> makeFile; // null: the file exists already
+        CancelCaption cancelCaption;
+    };
+    void runCommand(const Command &command);
     // Writes an entry being added or changed on the pages before the logbook is bound anew,
     // so that nothing typed is dropped with it. A refusal is shown, with the focus on the
     // field at fault; false then, and the command goes no further.

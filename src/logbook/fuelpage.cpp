@@ -8,7 +8,6 @@
 #include "runtime/controls/dbgrid.h"
 #include "runtime/controls/dbgridmodel.h"
 #include "runtime/controls/dbgridview.h"
-#include "runtime/controls/pendingvaluenotice.h"
 #include "runtime/controls/picturebox.h"
 #include "runtime/controls/textbox.h"
 #include "runtime/controls/twips.h"
@@ -129,7 +128,7 @@ bool FuelPage::gridHoldsRefusedValue()
 
 void FuelPage::updateData2()
 {
-    m_sources.Data2.requireRecordset().update();
+    m_sources.Data2.update();
 }
 
 void FuelPage::refreshData4()
@@ -156,12 +155,10 @@ void FuelPage::Command3Click()
     if (gridHoldsRefusedValue())
         return;
     try {
-        if (!data2.recordset())
-            throw RuntimeError(91, QStringLiteral("No logbook is open, so there is nowhere to add an entry. "
-                                                  "Open or create a logbook with the File menu."));
+        requireOpenLogbook(data2);
         // Changes typed on the entry shown are kept before the new entry begins.
         data2.saveIfChanged();
-        data2.recordset()->addNew();
+        data2.addNew();
     } catch (const RuntimeError &e) {
         reportRefusal(window(), data2, e);
         return;
@@ -236,13 +233,11 @@ void FuelPage::Command4Click()
 void FuelPage::putBackEntry(const std::vector<Value> &values)
 {
     DataSource &data2 = m_sources.Data2;
-    Recordset &rs = data2.requireRecordset();
-    rs.addNew();
+    data2.addNew();
     for (int f = 0; f < static_cast<int>(values.size()); ++f) {
         if (!values[static_cast<size_t>(f)].isNull())
-            rs.setValue(f, values[static_cast<size_t>(f)]);
+            data2.setPendingValue(f, values[static_cast<size_t>(f)]);
     }
-    PendingValueNotice::of(&data2)->announce(-1);
 }
 
 void FuelPage::recomputeMileage()

@@ -15,6 +15,13 @@ void runHandler(QWidget *window, const std::function<void()> &handler)
     }
 }
 
+void requireOpenLogbook(const DataSource &source)
+{
+    if (!source.recordset())
+        throw RuntimeError(Err::ObjectNotSet, QStringLiteral("No logbook is open, so there is nowhere to add an entry. "
+                                                             "Open or create a logbook with the File menu."));
+}
+
 void reportRefusal(QWidget *window, DataSource &source, const RuntimeError &error)
 {
     msgBox(window, error.description(), MsgBoxStyle::Critical, QStringLiteral("Garvelo"));

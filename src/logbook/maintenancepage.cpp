@@ -104,12 +104,10 @@ void MaintenancePage::Command1Click()
     if (gridHoldsRefusedValue())
         return;
     try {
-        if (!data1.recordset())
-            throw RuntimeError(91, QStringLiteral("No logbook is open, so there is nowhere to add an entry. "
-                                                  "Open or create a logbook with the File menu."));
+        requireOpenLogbook(data1);
         // Changes typed on the entry shown are kept before the new entry begins.
         data1.saveIfChanged();
-        data1.recordset()->addNew();
+        data1.addNew();
     } catch (const RuntimeError &e) {
         reportRefusal(window(), data1, e);
         return;
@@ -125,7 +123,8 @@ void MaintenancePage::Command2Click()
     if (gridHoldsRefusedValue())
         return;
     try {
-        data1.requireRecordset().update();
+        requireOpenLogbook(data1);
+        data1.update();
     } catch (const RuntimeError &e) {
         if (e.number() != Err::UpdateWithoutAddNew) {
             reportRefusal(window(), data1, e);

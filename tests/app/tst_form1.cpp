@@ -15,8 +15,8 @@
 #include "runtime/controls/textbox.h"
 #include "runtime/controls/twips.h"
 #include "runtime/dialogs/commondialog.h"
-#include "runtime/dialogs/scriptedfiledialog.h"
-#include "runtime/dialogs/scriptedmessagebox.h"
+#include "support/scriptedfiledialog.h"
+#include "support/scriptedmessagebox.h"
 #include "runtime/helpengine/helpfilesetting.h"
 #include "runtime/helpengine/helpmessage.h"
 #include "runtime/helpengine/helpwindow.h"
@@ -32,6 +32,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
@@ -493,6 +494,8 @@ void TestForm1::openFailuresLeaveTheLogbookBound()
 
 void TestForm1::openLockedLogbook()
 {
+    if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
+        QSKIP("the sqlite3 shell is not installed");
     GV_TRY(logbook::createLogbookFile(file("a.gvl")));
     GV_TRY(logbook::createLogbookFile(file("held.gvl")));
     QProcess other;

@@ -2,6 +2,7 @@
 // through the fuel page. When the recomputation has moved past ROW entries it prints
 // "walking" and waits there, so that the test can kill it half-way.
 // Usage: fuelsave_child FILE ROW
+#include "support/currentrowwatch.h"
 #include "logbook/fuelpage.h"
 #include "logbook/logbooksources.h"
 #include "runtime/controls/picturebox.h"
@@ -49,7 +50,7 @@ int main(int argc, char **argv)
     type(page.Text6, QStringLiteral("99999999"));
     type(page.Text7, QStringLiteral("10"));
     int moves = 0;
-    QObject::connect(&sources.Data4, &DataSource::currentChanged, [&] {
+    watchCurrentRow(sources.Data4, &sources, [&] {
         if (++moves == stopAt) {
             std::printf("walking\n");
             std::fflush(stdout);

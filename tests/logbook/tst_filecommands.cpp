@@ -4,8 +4,8 @@
 #include "logbook/logbooksources.h"
 #include "logbook/schema.h"
 #include "runtime/dialogs/commondialog.h"
-#include "runtime/dialogs/scriptedfiledialog.h"
-#include "runtime/dialogs/scriptedmessagebox.h"
+#include "support/scriptedfiledialog.h"
+#include "support/scriptedmessagebox.h"
 #include "support/testsupport.h"
 
 #include <QCryptographicHash>

@@ -2,6 +2,7 @@
 // recomputation of LastMileage and MPG on every Save (over the table and over the date-ordered
 // query the gas mileage report leaves in place), a refused entry reported and kept for
 // correction, select-to-end on focus, and a Save killed half-way that leaves the logbook whole.
+#include "support/currentrowwatch.h"
 #include "logbook/fuelpage.h"
 #include "logbook/logbooksources.h"
 #include "logbook/schema.h"
@@ -10,7 +11,7 @@
 #include "runtime/controls/dbgridview.h"
 #include "runtime/controls/picturebox.h"
 #include "runtime/controls/textbox.h"
-#include "runtime/dialogs/scriptedmessagebox.h"
+#include "support/scriptedmessagebox.h"
 #include "support/testsupport.h"
 
 #include <QApplication>
@@ -185,7 +186,7 @@ void TestFuelPage::addAndSaveSwapTheButtons()
 
     typeEntry(QStringLiteral("2026-01-05|45000|10|2.99"));
     bool busyDuringWalk = false;
-    connect(&m_sources->Data4, &DataSource::currentChanged, this, [&busyDuringWalk] {
+    watchCurrentRow(m_sources->Data4, this, [&busyDuringWalk] {
         const QCursor *cursor = QGuiApplication::overrideCursor();
         busyDuringWalk = cursor && cursor->shape() == Qt::WaitCursor;
     });

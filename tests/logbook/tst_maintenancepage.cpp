@@ -10,7 +10,7 @@
 #include "runtime/controls/dbgridview.h"
 #include "runtime/controls/picturebox.h"
 #include "runtime/controls/textbox.h"
-#include "runtime/dialogs/scriptedmessagebox.h"
+#include "support/scriptedmessagebox.h"
 #include "support/testsupport.h"
 
 #include <QAbstractItemView>
@@ -71,7 +71,7 @@ private slots:
     void pickedServiceIsStored();
     void addKeepsChangesToTheEntryShown();
     void gridWorkLeavesTheButtons();
-    void saveWithNothingPendingSaysSo();
+    void saveWithNothingPendingEndsQuietly();
     void rowTypedInGridIsWrittenWhenTheFocusLeaves();
     void escapeInTheGridKeepsThePagesEntry();
     void refusedGridValueStopsAddAndSave();
@@ -374,7 +374,7 @@ void TestMaintenancePage::gridWorkLeavesTheButtons()
     QVERIFY(m_page->Command2->isEnabled());
 }
 
-void TestMaintenancePage::saveWithNothingPendingSaysSo()
+void TestMaintenancePage::saveWithNothingPendingEndsQuietly()
 {
     // With no entry to hold it, nothing can be typed, so nothing typed is lost unseen.
     GV_TRY(createLogbookFile(file("other.gvl")));
@@ -383,9 +383,13 @@ void TestMaintenancePage::saveWithNothingPendingSaysSo()
     type(m_page->Text1, QStringLiteral("45000"));
     QVERIFY(m_page->Text1->isReadOnly());
     QVERIFY(m_page->Text1->text().isEmpty());
+    // Save finds nothing to write: no message, nothing written, the page ready again.
+    QVERIFY(m_page->Command2->isEnabled());
     m_page->Command2->click();
     QCOMPARE(m_messages->messages().size(), 0);
+    QCOMPARE(m_sources->Data1.requireRecordset().recordCount(), 0);
     QVERIFY(m_page->Command1->isEnabled());
+    QVERIFY(!m_page->Command2->isEnabled());
     // Add gives the boxes a row to hold what is typed.
     m_page->Command1->click();
     QVERIFY(!m_page->Text1->isReadOnly());
@@ -425,6 +429,8 @@ void TestMaintenancePage::refusedGridValueStopsAddAndSave()
     QAbstractItemModel *model = m_page->DBGrid1->model();
     QVERIFY(model->setData(model->index(0, 0), QStringLiteral("900"), Qt::EditRole));
     QVERIFY(!model->setData(model->index(0, 1), QStringLiteral("xyz"), Qt::EditRole)); // no date
+    QCOMPARE(m_messages->messages().size(), 0); // shown once the edit has returned
+    QTRY_COMPARE(m_messages->messages().size(), 1);
     m_messages->clear();
     m_page->Command1->click();
     QCOMPARE(m_messages->messages().size(), 1);

@@ -12,7 +12,7 @@
 #include "runtime/controls/dbgridview.h"
 #include "runtime/controls/picturebox.h"
 #include "runtime/controls/textbox.h"
-#include "runtime/dialogs/scriptedmessagebox.h"
+#include "support/scriptedmessagebox.h"
 #include "support/testsupport.h"
 
 #include <QAbstractItemView>

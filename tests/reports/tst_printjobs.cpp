@@ -2,6 +2,7 @@
 // The test adds a raw queue whose device is a socket listener of its own, makes it the default
 // for this process only (PRINTER), clicks the buttons and reads back the PDF jobs that arrive.
 // It starts the CUPS scheduler when none runs (as root), and removes the queue afterwards.
+#include "support/currentrowwatch.h"
 #include "app/form1.h"
 #include "logbook/fuelpage.h"
 #include "logbook/maintenancepage.h"
@@ -12,8 +13,8 @@
 #include "reports/maintenancedetail.h"
 #include "runtime/controls/tabcontrol.h"
 #include "runtime/controls/textbox.h"
-#include "runtime/dialogs/scriptedfiledialog.h"
-#include "runtime/dialogs/scriptedmessagebox.h"
+#include "support/scriptedfiledialog.h"
+#include "support/scriptedmessagebox.h"
 #include "support/testsupport.h"
 
 #include <QAbstractItemModel>
@@ -339,7 +340,7 @@ void TestPrintJobs::gasMileageArrives()
     Form1 *f = start(QString());
     // The fuel page's boxes follow the rows as they print, under the busy cursor.
     QList<Qt::CursorShape> cursors;
-    connect(&f->sources.Data2, &DataSource::currentChanged, this, [&cursors] {
+    watchCurrentRow(f->sources.Data2, this, [&cursors] {
         cursors << (QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor);
     });
     QTest::mouseClick(f->Command5, Qt::LeftButton);

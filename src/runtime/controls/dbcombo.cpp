@@ -1,7 +1,6 @@
 #include "dbcombo.h"
 
-#include "fieldvalue.h"
-#include "pendingvaluenotice.h"
+#include "textpartbinder.h"
 
 #include <QAbstractItemView>
 #include <QLineEdit>
@@ -15,24 +14,13 @@ DBCombo::DBCombo(QWidget *parent) : QComboBox(parent)
     // The list is the row source's alone, and the text part holds exactly what was typed.
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);
-    connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
-        m_modified = true;
-        m_picked.reset();
-    });
-    connect(this, &QComboBox::activated, this, [this](int index) {
-        if (lineEdit()->isReadOnly()) {
-            showCurrent(); // nothing can be saved: the pick does not stay
-            return;
-        }
-        m_modified = true;
-        m_picked = itemData(index).toString();
-    });
+    // Each item carries its row's bound column; a pick hands that to the field.
+    m_binder = new TextPartBinder(this, TextPartBinder::ItemMatch::ByData, this, this);
 }
 
 DBCombo::~DBCombo()
 {
-    if (m_source)
-        m_source->removeBinding(this);
+    delete m_binder; // leaves the data source while this combo is still whole
 }
 
 void DBCombo::setRowSource(DataSource *source)
@@ -43,13 +31,29 @@ void DBCombo::setRowSource(DataSource *source)
         disconnect(m_rowSource, nullptr, this, nullptr);
     m_rowSource = source;
     if (source) {
-        connect(source, &DataSource::recordsetReplaced, this, &DBCombo::refill);
-        // A row added or changed in the row source (in a grid over it, say) is in the list at once.
-        connect(source, &DataSource::rowInserted, this, &DBCombo::refill);
-        connect(source, &DataSource::rowChanged, this, &DBCombo::refill);
-        connect(source, &DataSource::rowRemoved, this, &DBCombo::refill);
+        connect(source, &DataSource::recordsetReplaced, this, [this] {
+            followRowSource();
+            refill();
+        });
     }
+    followRowSource();
     refill();
+}
+
+void DBCombo::followRowSource()
+{
+    for (const QMetaObject::Connection &c : m_rowConnections)
+        disconnect(c);
+    m_rowConnections.clear();
+    const Recordset *rs = m_rowSource ? m_rowSource->recordset() : nullptr;
+    if (!rs)
+        return;
+    // A row added or changed in the row source (in a grid over it, say) is in the list at once.
+    m_rowConnections = {
+        connect(rs, &Recordset::rowInserted, this, &DBCombo::refill),
+        connect(rs, &Recordset::rowChanged, this, &DBCombo::refill),
+        connect(rs, &Recordset::rowRemoved, this, &DBCombo::refill),
+    };
 }
 
 void DBCombo::setListField(const QString &field)
@@ -66,25 +70,22 @@ void DBCombo::setBoundColumn(const QString &field)
 
 void DBCombo::setDataSource(DataSource *source)
 {
-    if (m_source == source)
-        return;
-    if (m_source) {
-        m_source->removeBinding(this);
-        disconnect(PendingValueNotice::of(m_source), nullptr, this, nullptr);
-    }
-    m_source = source;
-    if (source) {
-        connect(PendingValueNotice::of(source), &PendingValueNotice::changed, this, &DBCombo::onPendingValueChanged);
-        source->addBinding(this);
-    } else {
-        showCurrent();
-    }
+    m_binder->setDataSource(source);
+}
+
+DataSource *DBCombo::dataSource() const
+{
+    return m_binder->dataSource();
 }
 
 void DBCombo::setDataField(const QString &field)
 {
-    m_field = field;
-    showCurrent();
+    m_binder->setDataField(field);
+}
+
+QString DBCombo::dataField() const
+{
+    return m_binder->dataField();
 }
 
 void DBCombo::refill()
@@ -95,7 +96,7 @@ void DBCombo::refill()
         const QSignalBlocker quiet(this);
         clear();
         m_listIncomplete = false;
-        Recordset *rs = m_rowSource ? m_rowSource->recordset() : nullptr;
+        const Recordset *rs = m_rowSource ? m_rowSource->recordset() : nullptr;
         const int list = rs ? rs->fieldIndex(m_listField) : -1;
         int row = 0;
         try {
@@ -122,24 +123,19 @@ void DBCombo::refill()
     lineEdit()->setCursorPosition(cursor);
 }
 
+bool DBCombo::isModified() const
+{
+    return m_binder->isModified();
+}
+
 Value DBCombo::editedValue(const ColumnSpec &column) const
 {
-    return parseUserText(column, m_picked ? *m_picked : lineEdit()->text(), QLocale());
+    return m_binder->editedValue(column);
 }
 
 void DBCombo::showCurrent()
 {
-    m_modified = false;
-    m_picked.reset();
-    // Shown anew on every move and whenever the data source takes another record set.
-    lineEdit()->setReadOnly(!canTakeTyping(m_source));
-    const QString text = displayText(currentFieldValue(m_source, m_field), QLocale());
-    // The item bound to this value shows its list text.
-    const int item = text.isEmpty() ? -1 : findData(text, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    const QSignalBlocker quiet(this);
-    setCurrentIndex(item);
-    setEditText(item >= 0 ? itemText(item) : text);
-    lineEdit()->setCursorPosition(0);
+    m_binder->showCurrent();
 }
 
 void DBCombo::showPopup()
@@ -153,12 +149,6 @@ void DBCombo::showPopup()
         needed += list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
     list->setMinimumWidth(needed);
     QComboBox::showPopup();
-}
-
-void DBCombo::onPendingValueChanged(int field)
-{
-    if (!m_modified && isSameField(m_source, m_field, field))
-        showCurrent();
 }
 
 void DBCombo::focusForCorrection()

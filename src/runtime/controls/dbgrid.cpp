@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
 
@@ -52,7 +53,7 @@ DBGrid::DBGrid(QWidget *parent)
     m_view->horizontalHeader()->setHighlightSections(false);
     m_view->verticalHeader()->setHighlightSections(false);
 
-    connect(m_model, &DBGridModel::errorOccurred, this, &DBGrid::errorOccurred);
+    connect(m_model, &DBGridModel::errorOccurred, this, &DBGrid::queueRefusal);
     connect(m_model, &QAbstractItemModel::modelReset, this, &DBGrid::applyColumnLayout);
     connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
         if (!m_applyingLayout && column >= 0 && column < static_cast<int>(m_columns.size()))
@@ -80,6 +81,30 @@ DBGrid::DBGrid(QWidget *parent)
                 m_model->saveNewRow();
         }, Qt::QueuedConnection);
     });
+}
+
+void DBGrid::queueRefusal(int number, const QString &description)
+{
+    m_refusals.push_back({number, description});
+    if (m_refusals.size() == 1)
+        QMetaObject::invokeMethod(this, &DBGrid::deliverRefusals, Qt::QueuedConnection);
+}
+
+void DBGrid::deliverRefusals()
+{
+    // The cell editor whose value was refused waits for correction while the form shows the
+    // refusal (a modal box takes its focus).
+    const std::vector<Refusal> refusals = std::exchange(m_refusals, {});
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    m_view->setEditorHeld(true);
+    for (const Refusal &r : refusals)
+        emit errorOccurred(r.number, r.description);
+    m_view->setEditorHeld(false);
+    // The keyboard focus goes back to where the user was typing in the grid, unless whoever
+    // showed the refusal sent it elsewhere.
+    QWidget *now = QApplication::focusWidget();
+    if (focus && isAncestorOf(focus) && focus->isVisible() && (!now || now == this || isAncestorOf(now)))
+        focus->setFocus(Qt::OtherFocusReason);
 }
 
 void DBGrid::fitRowsToFont()

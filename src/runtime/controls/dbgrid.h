@@ -18,7 +18,9 @@ class DBGridView;
 // A data-bound grid: an optional caption bar above a table of the data source's rows, with a
 // record selector column at the left and, when adds are allowed, an empty line at the end for
 // a new row. Sizes are given in twips. It never shows a message itself: refusals come out of
-// errorOccurred() and the form decides how to show them.
+// errorOccurred() and the form decides how to show them. A refusal comes out once the change,
+// pick or delete that met it has returned, never from inside the model's setData() or a
+// paint, so a modal message box shown for it interrupts nothing.
 class DBGrid : public QFrame
 {
     Q_OBJECT
@@ -71,7 +73,8 @@ public:
     QLabel *captionBar() const { return m_caption; }
 
 signals:
-    // A refused add, change, delete or pick: the run-time error number and its description.
+    // A refused add, change, delete or pick: the run-time error number and its description,
+    // delivered from the event loop after the work that met it has returned.
     void errorOccurred(int number, const QString &description);
     // A mouse button released anywhere over the grid; `position` in the grid's pixels.
     void mouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint &position);
@@ -81,6 +84,13 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    struct Refusal
+    {
+        int number;
+        QString description;
+    };
+    void queueRefusal(int number, const QString &description);
+    void deliverRefusals();
     void applyColumnLayout();
     void fitRowsToFont();
 
@@ -94,6 +104,7 @@ private:
     BorderStyle m_borderStyle = BorderStyle::FixedSingle;
     ScrollBars m_scrollBars = ScrollBars::Automatic;
     bool m_applyingLayout = false;
+    std::vector<Refusal> m_refusals; // waiting for the work that met them to return
 };
 
 } // namespace garvelo

@@ -1,9 +1,8 @@
 #include "dbgridmodel.h"
 
-#include "pendingvaluenotice.h"
+#include "busyrowretry.h"
 
 #include <QLocale>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -17,7 +16,7 @@ const QString kNewRowMark = QStringLiteral("*");       // the line for a new row
 
 // How long rows that could not be read (another program holds the file) wait before they are
 // asked for again.
-constexpr int kRetryUnreadMs = 1000;
+constexpr std::chrono::milliseconds kRetryUnread{1000};
 
 Qt::Alignment alignmentOf(ColumnAlignment a)
 {
@@ -34,11 +33,10 @@ Qt::Alignment alignmentOf(ColumnAlignment a)
 
 } // namespace
 
-DBGridModel::DBGridModel(QObject *parent) : QAbstractTableModel(parent), m_retry(new QTimer(this))
+DBGridModel::DBGridModel(QObject *parent)
+    : QAbstractTableModel(parent), m_retry(new BusyRowRetry(kRetryUnread, this))
 {
-    m_retry->setSingleShot(true);
-    m_retry->setInterval(kRetryUnreadMs);
-    connect(m_retry, &QTimer::timeout, this, &DBGridModel::retryUnreadRows);
+    connect(m_retry, &BusyRowRetry::retryDue, this, &DBGridModel::onRetryDue);
 }
 
 DBGridModel::~DBGridModel() = default;
@@ -49,18 +47,36 @@ void DBGridModel::setDataSource(DataSource *source)
         return;
     if (m_source)
         disconnect(m_source, nullptr, this, nullptr);
+    onRecordsetAboutToBeReplaced();
     m_source = source;
     if (source) {
+        connect(source, &DataSource::recordsetAboutToBeReplaced, this, &DBGridModel::onRecordsetAboutToBeReplaced);
         connect(source, &DataSource::recordsetReplaced, this, &DBGridModel::onRecordsetReplaced);
-        connect(source, &DataSource::currentChanged, this, &DBGridModel::onCurrentChanged);
-        connect(source, &DataSource::editModeChanged, this, &DBGridModel::onEditModeChanged);
-        connect(source, &DataSource::rowChanged, this, &DBGridModel::onRowChanged);
-        connect(source, &DataSource::rowInserted, this, &DBGridModel::onRowInserted);
-        connect(source, &DataSource::rowRemoved, this, &DBGridModel::onRowRemoved);
-        connect(source, &QObject::destroyed, this, &DBGridModel::onRecordsetReplaced);
+        connect(source, &QObject::destroyed, this, [this] {
+            onRecordsetAboutToBeReplaced();
+            onRecordsetReplaced();
+        });
     }
     onRecordsetReplaced();
-    onCurrentChanged();
+}
+
+void DBGridModel::followRecordset()
+{
+    for (const QMetaObject::Connection &c : m_recordsetConnections)
+        disconnect(c);
+    m_recordsetConnections.clear();
+    const Recordset *rs = recordset();
+    if (!rs)
+        return;
+    m_recordsetConnections = {
+        connect(rs, &Recordset::currentChanged, this, &DBGridModel::onCurrentChanged),
+        connect(rs, &Recordset::editModeChanged, this, &DBGridModel::onEditModeChanged),
+        connect(rs, &Recordset::rowChanged, this, &DBGridModel::onRowChanged),
+        connect(rs, &Recordset::rowInserted, this, &DBGridModel::onRowInserted),
+        connect(rs, &Recordset::rowRemoved, this, &DBGridModel::onRowRemoved),
+        // A value set in the pending row by a bound box shows in the grid's row at once.
+        connect(rs, &Recordset::pendingValueChanged, this, [this] { rowDataChanged(currentRecordRow()); }),
+    };
 }
 
 void DBGridModel::setColumns(std::vector<DBGridColumn> columns)
@@ -95,7 +111,7 @@ void DBGridModel::setAllowUpdate(bool allow)
     m_allowUpdate = allow;
 }
 
-Recordset *DBGridModel::recordset() const
+const Recordset *DBGridModel::recordset() const
 {
     return m_source ? m_source->recordset() : nullptr;
 }
@@ -157,8 +173,8 @@ Value DBGridModel::valueAt(int row, int field) const
 
 std::optional<Value> DBGridModel::shownValue(int row, int field) const
 {
-    if (m_readsHeld && field >= 0 && !isPendingRow(row) && row < m_rows) {
-        noteUnreadRow(row);
+    if (m_retry->isHolding() && field >= 0 && !isPendingRow(row) && row < m_rows) {
+        m_retry->noteUnread(row);
         return std::nullopt;
     }
     try {
@@ -166,28 +182,21 @@ std::optional<Value> DBGridModel::shownValue(int row, int field) const
     } catch (const RuntimeError &) {
         // Another program holds the file past the busy timeout, or it cannot be read at all.
         // Nothing of this row is kept, and no other row is read until the retry.
-        if (Recordset *rs = recordset())
+        if (const Recordset *rs = recordset())
             rs->forgetRow(row);
-        m_readsHeld = true;
-        noteUnreadRow(row);
+        m_retry->noteUnread(row);
         return std::nullopt;
     }
 }
 
-void DBGridModel::noteUnreadRow(int row) const
+void DBGridModel::retryUnreadRowsLater()
 {
-    m_unreadFirst = m_unreadFirst < 0 ? row : std::min(m_unreadFirst, row);
-    m_unreadLast = std::max(m_unreadLast, row);
-    if (!m_retry->isActive())
-        m_retry->start();
+    m_retry->scheduleRetry();
 }
 
-void DBGridModel::retryUnreadRows()
+void DBGridModel::onRetryDue(int first, int last)
 {
-    m_readsHeld = false;
-    const int first = m_unreadFirst;
-    const int last = std::min(m_unreadLast, rowCount() - 1);
-    m_unreadFirst = m_unreadLast = -1;
+    last = std::min(last, rowCount() - 1);
     if (first >= 0 && first <= last && columnCount() > 0)
         emit dataChanged(index(first, 0), index(last, columnCount() - 1));
 }
@@ -197,12 +206,6 @@ bool DBGridModel::isReadable(const QModelIndex &cell) const
     if (!cell.isValid() || cell == m_refusedCell)
         return cell.isValid();
     return shownValue(cell.row(), fieldOf(cell.column())).has_value();
-}
-
-void DBGridModel::announcePending(int field)
-{
-    if (m_source)
-        PendingValueNotice::of(m_source)->announce(field);
 }
 
 void DBGridModel::resolveFields()
@@ -282,7 +285,8 @@ bool DBGridModel::setData(const QModelIndex &index, const QVariant &value, int r
 {
     if (role != Qt::EditRole || !index.isValid() || !(flags(index) & Qt::ItemIsEditable))
         return false;
-    Recordset *rs = recordset();
+    m_faultCell = QPersistentModelIndex();
+    const Recordset *rs = recordset();
     const int field = fieldOf(index.column());
     const QString text = value.toString();
     try {
@@ -313,13 +317,12 @@ bool DBGridModel::setData(const QModelIndex &index, const QVariant &value, int r
         refuse(e, faultOfPendingRow(index));
         return false;
     }
-    m_faultCell = QPersistentModelIndex();
     return true;
 }
 
 void DBGridModel::writeCell(int row, int field, const Value &typed)
 {
-    Recordset &rs = m_source->requireRecordset();
+    const Recordset &rs = m_source->requireRecordset();
     const bool pending = isPendingRow(row);
     if (row == newRowLine()) {
         // A new row waits in the pending buffer until the user leaves its line, so that its
@@ -328,12 +331,11 @@ void DBGridModel::writeCell(int row, int field, const Value &typed)
             return;
         if (!pending) {
             m_source->saveIfChanged();
-            rs.addNew();
+            m_source->addNew();
         }
-        rs.setValue(field, typed);
+        m_source->setPendingValue(field, typed);
         m_newRowTypedHere = true;
         rowDataChanged(row);
-        announcePending(field);
         return;
     }
     // Nothing changed, nothing to write; a changed pending row is tried again.
@@ -341,12 +343,8 @@ void DBGridModel::writeCell(int row, int field, const Value &typed)
         return;
     if (!pending)
         m_source->reposition(row);
-    if (rs.editMode() == Recordset::EditMode::None)
-        rs.edit();
-    rs.setValue(field, typed);
-    rowDataChanged(currentRecordRow());
-    announcePending(field);
-    rs.update();
+    m_source->setPendingValue(field, typed);
+    m_source->update();
 }
 
 QModelIndex DBGridModel::faultOfPendingRow(const QModelIndex &otherwise) const
@@ -363,13 +361,11 @@ QModelIndex DBGridModel::faultOfPendingRow(const QModelIndex &otherwise) const
 
 void DBGridModel::refuse(const RuntimeError &error, const QModelIndex &cell)
 {
-    Recordset *rs = recordset();
+    const Recordset *rs = recordset();
     if (rs && error.number() == Err::RecordDeleted) {
         // Nothing left to correct: the row is gone from the table.
-        if (rs->editMode() == Recordset::EditMode::Edit) {
-            rs->cancelUpdate();
-            announcePending(-1);
-        }
+        if (rs->editMode() == Recordset::EditMode::Edit)
+            m_source->cancelUpdate();
         if (cell.isValid() && cell.row() < m_rows)
             rs->forgetRow(cell.row());
     }
@@ -406,7 +402,7 @@ void DBGridModel::revertCell(const QModelIndex &cell)
 
 bool DBGridModel::makeCurrent(int row)
 {
-    Recordset *rs = recordset();
+    const Recordset *rs = recordset();
     if (!rs || row < 0 || row >= rowCount())
         return false;
     if (m_refusedCell.isValid() && m_refusedCell.row() != row) {
@@ -451,15 +447,14 @@ bool DBGridModel::saveNewRow()
 
 bool DBGridModel::cancelPending()
 {
-    Recordset *rs = recordset();
+    const Recordset *rs = recordset();
     bool dropped = m_refusedCell.isValid();
     clearRefusedText();
     // Only what was typed here: an entry begun elsewhere (a page's Add, its boxes) is not
     // the grid's to drop.
     const bool typedHere = rs && (rs->editMode() == Recordset::EditMode::Edit || m_newRowTypedHere);
     if (typedHere) {
-        rs->cancelUpdate();
-        announcePending(-1);
+        m_source->cancelUpdate();
         dropped = true;
     }
     m_faultCell = QPersistentModelIndex();
@@ -468,7 +463,6 @@ bool DBGridModel::cancelPending()
 
 bool DBGridModel::removeRows(int row, int count, const QModelIndex &parent)
 {
-    Recordset *rs = recordset();
     if (parent.isValid() || !canDelete() || count < 1 || row < 0 || row + count > m_rows)
         return false;
     // Deleting is the user's explicit word: text typed that did not convert goes with it.
@@ -476,7 +470,7 @@ bool DBGridModel::removeRows(int row, int count, const QModelIndex &parent)
     for (int r = row + count - 1; r >= row; --r) {
         try {
             m_source->reposition(r);
-            rs->deleteCurrent();
+            m_source->deleteCurrent();
         } catch (const RuntimeError &e) {
             refuse(e, index(r, 0));
             return false;
@@ -488,9 +482,20 @@ bool DBGridModel::removeRows(int row, int count, const QModelIndex &parent)
 
 // ---- following the data source -----------------------------------------------------------
 
+void DBGridModel::onRecordsetAboutToBeReplaced()
+{
+    if (m_resetting)
+        return;
+    m_resetting = true;
+    beginResetModel();
+}
+
 void DBGridModel::onRecordsetReplaced()
 {
-    beginResetModel();
+    if (!m_resetting)
+        beginResetModel();
+    m_resetting = false;
+    followRecordset();
     resolveFields();
     const Recordset *rs = recordset();
     m_rows = rs ? rs->recordCount() : 0;
@@ -498,10 +503,10 @@ void DBGridModel::onRecordsetReplaced()
     m_faultCell = QPersistentModelIndex();
     m_refusedCell = QPersistentModelIndex();
     m_refusedText.clear();
-    m_retry->stop();
-    m_readsHeld = false;
-    m_unreadFirst = m_unreadLast = -1;
+    m_newRowTypedHere = false;
+    m_retry->clear();
     endResetModel();
+    onCurrentChanged();
 }
 
 void DBGridModel::onCurrentChanged()

@@ -11,26 +11,28 @@
 #include <optional>
 #include <vector>
 
-class QTimer;
-
 namespace garvelo {
+
+class BusyRowRetry;
 
 // The rows of a data source's record set as a table: one row per key of the record set, read
 // by its rowid only when a view asks for it, and, when adds are allowed, one empty line at the
 // end in which a new row is typed. While a row is pending in the record set (an Edit, or an
 // AddNew shown in the new-row line) the grid shows the pending values.
 //
-// Every change goes through the data source, so bound boxes follow it. A cell typed in an
-// existing row is written at once; a cell typed in the new-row line only fills the pending new
-// row, which is written when the user leaves that line for another row (the data source saves
-// a changed pending row before it moves). A refusal is never shown from here: it is signalled
-// by errorOccurred(), the record set keeps the pending row, and faultCell() names the cell to
-// correct. Text that does not convert never reaches the record set: the cell keeps showing it,
-// and the grid does not leave its row, until it is corrected or reverted.
+// Every change goes through the data source, so bound boxes follow it from the record set's
+// signals. A cell typed in an existing row is written at once; a cell typed in the new-row
+// line only fills the pending new row, which is written when the user leaves that line for
+// another row (the data source saves a changed pending row before it moves). A refusal is
+// never shown from here: it is signalled by errorOccurred(), the record set keeps the pending
+// row, and faultCell() names the cell to correct. Text that does not convert never reaches the
+// record set: the cell keeps showing it, and the grid does not leave its row, until it is
+// corrected or reverted.
 //
 // On a file that cannot be written the grid offers no new-row line and takes no changes or
 // deletes. A row that cannot be read just now (another program holds the file) shows empty
-// and is asked for again a little later; nothing read while painting ever raises.
+// and is asked for again a little later (BusyRowRetry, started by retryUnreadRowsLater() once
+// the paint is over); nothing read while painting ever raises.
 class DBGridModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -85,6 +87,8 @@ public:
     // False when the cell's row cannot be read just now (it then shows empty, and must not be
     // edited as if it were).
     bool isReadable(const QModelIndex &cell) const;
+    // Asks again, after a pause, for the rows that could not be read so far.
+    void retryUnreadRowsLater();
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -106,22 +110,23 @@ signals:
     void currentRecordChanged(int row);
 
 private:
-    Recordset *recordset() const;
+    // The record set, for reading only: every change goes through the data source.
+    const Recordset *recordset() const;
     int fieldOf(int column) const;
     bool isPendingRow(int row) const;
     Value valueAt(int row, int field) const;
     // valueAt() for showing: nothing when the row cannot be read now.
     std::optional<Value> shownValue(int row, int field) const;
-    void noteUnreadRow(int row) const;
-    void retryUnreadRows();
-    void announcePending(int field);
+    void onRetryDue(int first, int last);
     void resolveFields();
+    void followRecordset();
     QModelIndex faultOfPendingRow(const QModelIndex &otherwise) const;
     void refuse(const RuntimeError &error, const QModelIndex &cell);
     void clearRefusedText();
     void rowDataChanged(int row);
     void writeCell(int row, int field, const Value &typed);
 
+    void onRecordsetAboutToBeReplaced();
     void onRecordsetReplaced();
     void onCurrentChanged();
     void onEditModeChanged();
@@ -141,12 +146,9 @@ private:
     QPersistentModelIndex m_refusedCell;
     bool m_newRowTypedHere = false;
     QString m_refusedText;
-    // Rows that could not be read: none is read again until the retry, so that one paint waits
-    // at most once on a file another program holds.
-    QTimer *m_retry;
-    mutable bool m_readsHeld = false;
-    mutable int m_unreadFirst = -1;
-    mutable int m_unreadLast = -1;
+    BusyRowRetry *m_retry;
+    std::vector<QMetaObject::Connection> m_recordsetConnections;
+    bool m_resetting = false;
 };
 
 } // namespace garvelo

@@ -83,10 +83,6 @@ DBGridView::DBGridView(DBGridModel *model, QWidget *parent) : QTableView(parent)
     setTabKeyNavigation(false);
     setWordWrap(false);
     connect(model, &DBGridModel::currentRecordChanged, this, &DBGridView::followCurrentRecord);
-    connect(model, &DBGridModel::errorOccurred, this, [this] {
-        if (m_committing)
-            m_refused = true;
-    });
 }
 
 DBGridView::~DBGridView() = default;
@@ -107,8 +103,10 @@ bool DBGridView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *eve
 {
     // A cell whose row cannot be read just now shows empty; an editor opened on it and left
     // as it is would clear the field.
-    if (index.isValid() && (m_model->flags(index) & Qt::ItemIsEditable) && !m_model->isReadable(index))
+    if (index.isValid() && (m_model->flags(index) & Qt::ItemIsEditable) && !m_model->isReadable(index)) {
+        m_model->retryUnreadRowsLater();
         return false;
+    }
     const bool editing = QTableView::edit(index, trigger, event);
     if (editing && state() == QAbstractItemView::EditingState)
         m_editing = index;
@@ -117,18 +115,16 @@ bool DBGridView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *eve
 
 void DBGridView::commitData(QWidget *editor)
 {
-    // A refusal during this commit comes back through errorOccurred. (The editor is detached
-    // from its delegate while it commits, so a message box shown over the refusal does not
-    // start a second commit through the editor's focus-out.)
-    QScopedValueRollback committing(m_committing, true);
-    m_refused = false;
+    if (m_editorHeld)
+        return;
     QTableView::commitData(editor);
     m_keepEditor = nullptr;
     m_moveTo = QPersistentModelIndex();
-    if (!m_refused)
-        return;
+    // The model names the cell to correct when it refused this commit.
     const QModelIndex fault = m_model->faultCell();
-    if (fault.isValid() && fault != m_editing)
+    if (!fault.isValid())
+        return;
+    if (fault != m_editing)
         m_moveTo = fault; // this value is held; another field of the row must be corrected
     else
         m_keepEditor = editor;
@@ -136,6 +132,8 @@ void DBGridView::commitData(QWidget *editor)
 
 void DBGridView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
+    if (m_editorHeld && hint == QAbstractItemDelegate::NoHint)
+        return;
     const bool explicitCommit = hint == QAbstractItemDelegate::SubmitModelCache
                                 || hint == QAbstractItemDelegate::EditNextItem
                                 || hint == QAbstractItemDelegate::EditPreviousItem;
@@ -194,6 +192,14 @@ void DBGridView::mouseReleaseEvent(QMouseEvent *event)
 {
     QTableView::mouseReleaseEvent(event);
     m_gate->unblock();
+}
+
+void DBGridView::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    // Rows this paint could not read (another program holds the file) are asked for again
+    // after a pause.
+    m_model->retryUnreadRowsLater();
 }
 
 void DBGridView::deleteSelectedRows()

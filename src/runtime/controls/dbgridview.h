@@ -32,6 +32,11 @@ public:
     // Searching by typed letters would read every row of a large table.
     void keyboardSearch(const QString &) override {}
 
+    // While set, an open cell editor neither commits nor closes when it loses the focus: a
+    // message about its refused value is being shown over the window, and the editor waits
+    // with the value for correction.
+    void setEditorHeld(bool held) { m_editorHeld = held; }
+
     using QTableView::edit;
 
 protected:
@@ -40,6 +45,7 @@ protected:
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void deleteSelectedRows();
@@ -49,8 +55,7 @@ private:
     QPersistentModelIndex m_editing;   // the cell of the open editor
     QPointer<QWidget> m_keepEditor;    // an editor whose value was just refused
     QPersistentModelIndex m_moveTo;    // the cell a refusal asks to correct, when not this one
-    bool m_committing = false;
-    bool m_refused = false;
+    bool m_editorHeld = false;
 };
 
 } // namespace garvelo

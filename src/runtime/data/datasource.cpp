@@ -13,11 +13,7 @@ DataSource::~DataSource() = default;
 
 DataSource::Staged DataSource::stage(const QString &databaseName) const
 {
-    Staged staged;
-    staged.databaseName = databaseName;
-    auto db = Database::open(databaseName);
-    staged.recordset = std::make_unique<Recordset>(std::move(db), m_recordSource, m_type);
-    return staged;
+    return stage(databaseName, Database::open(databaseName));
 }
 
 DataSource::Staged DataSource::stage(const QString &databaseName, std::shared_ptr<Database> db) const
@@ -30,26 +26,15 @@ DataSource::Staged DataSource::stage(const QString &databaseName, std::shared_pt
 
 void DataSource::adopt(Staged staged)
 {
+    emit recordsetAboutToBeReplaced();
     m_databaseName = staged.databaseName;
     m_recordset = std::move(staged.recordset);
+    m_recordset->setParent(this);
     m_faultBinding = nullptr;
-    Recordset *rs = m_recordset.get();
-    rs->setParent(this);
-    rs->setBeforeUpdate([this] { commitBindings(); });
-    connect(rs, &Recordset::currentChanged, this, [this] {
-        showCurrentInBindings();
-        emit currentChanged();
-    });
-    connect(rs, &Recordset::editModeChanged, this, &DataSource::editModeChanged);
-    connect(rs, &Recordset::rowChanged, this, &DataSource::rowChanged);
-    connect(rs, &Recordset::rowInserted, this, &DataSource::rowInserted);
-    connect(rs, &Recordset::rowRemoved, this, &DataSource::rowRemoved);
     // Read anew, the record set is as good as a new one for whatever shows it.
-    connect(rs, &Recordset::requeried, this, &DataSource::recordsetReplaced);
+    connect(m_recordset.get(), &Recordset::aboutToRequery, this, &DataSource::recordsetAboutToBeReplaced);
+    connect(m_recordset.get(), &Recordset::requeried, this, &DataSource::recordsetReplaced);
     emit recordsetReplaced();
-    showCurrentInBindings();
-    emit currentChanged();
-    emit editModeChanged();
 }
 
 void DataSource::refresh()
@@ -60,8 +45,9 @@ void DataSource::refresh()
 Recordset &DataSource::requireRecordset() const
 {
     if (!m_recordset)
-        throw RuntimeError(91, QStringLiteral("%1 has no open database: open or create a logbook first.")
-                                   .arg(objectName().isEmpty() ? QStringLiteral("The data source") : objectName()));
+        throw RuntimeError(Err::ObjectNotSet,
+                           QStringLiteral("%1 has no open database.")
+                               .arg(objectName().isEmpty() ? QStringLiteral("The data source") : objectName()));
     return *m_recordset;
 }
 
@@ -69,7 +55,6 @@ void DataSource::addBinding(FieldBinding *binding)
 {
     if (std::find(m_bindings.begin(), m_bindings.end(), binding) == m_bindings.end())
         m_bindings.push_back(binding);
-    binding->showCurrent();
 }
 
 void DataSource::removeBinding(FieldBinding *binding)
@@ -79,10 +64,16 @@ void DataSource::removeBinding(FieldBinding *binding)
         m_faultBinding = nullptr;
 }
 
-void DataSource::showCurrentInBindings()
+void DataSource::beginEdit(Recordset &rs)
 {
-    for (FieldBinding *b : m_bindings)
-        b->showCurrent();
+    try {
+        rs.edit();
+    } catch (const RuntimeError &e) {
+        // The row is gone: say so once, then show the next one.
+        if (e.number() == Err::RecordDeleted)
+            rs.dropCurrentIfDeleted();
+        throw;
+    }
 }
 
 void DataSource::commitBindings()
@@ -98,14 +89,7 @@ void DataSource::commitBindings()
         if (rs.editMode() == Recordset::EditMode::None) {
             if (!rs.hasCurrentRow())
                 continue; // bound controls take no typing without a row to hold it
-            try {
-                rs.edit();
-            } catch (const RuntimeError &e) {
-                // The row is gone: say so once, then show the next one.
-                if (e.number() == Err::RecordDeleted)
-                    rs.dropCurrentIfDeleted();
-                throw;
-            }
+            beginEdit(rs);
         }
         try {
             rs.setValue(field, b->editedValue(rs.fields()[static_cast<size_t>(field)]));
@@ -130,6 +114,13 @@ FieldBinding *DataSource::bindingAtFault() const
     return nullptr;
 }
 
+void DataSource::update()
+{
+    Recordset &rs = requireRecordset();
+    commitBindings();
+    rs.update();
+}
+
 void DataSource::saveIfChanged()
 {
     Recordset &rs = requireRecordset();
@@ -143,6 +134,29 @@ void DataSource::reposition(int index)
     Recordset &rs = requireRecordset();
     saveIfChanged();
     rs.moveTo(index);
+}
+
+void DataSource::addNew()
+{
+    requireRecordset().addNew();
+}
+
+void DataSource::setPendingValue(int field, const Value &value)
+{
+    Recordset &rs = requireRecordset();
+    if (rs.editMode() == Recordset::EditMode::None)
+        rs.edit(); // a row deleted meanwhile stays in the grid, shown empty, and is refused
+    rs.setValue(field, value);
+}
+
+void DataSource::cancelUpdate()
+{
+    requireRecordset().cancelUpdate();
+}
+
+void DataSource::deleteCurrent()
+{
+    requireRecordset().deleteCurrent();
 }
 
 } // namespace garvelo

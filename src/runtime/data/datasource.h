@@ -3,15 +3,15 @@
 #include "recordset.h"
 
 #include <QObject>
-#include <QPointer>
 
 #include <memory>
 #include <vector>
 
 namespace garvelo {
 
-// A control bound to one field of a data source: it shows the current row's value and hands
-// back what the user changed.
+// A control bound to one field of a data source. The data source asks it for what the user
+// changed when it writes; the control itself follows the record set's signals to show the
+// current or pending row.
 class FieldBinding
 {
 public:
@@ -22,15 +22,17 @@ public:
     // What the user entered, converted for the column; raises a run-time error when it does
     // not convert.
     virtual Value editedValue(const ColumnSpec &column) const = 0;
-    // Shows the current row's value anew (or empty), forgetting any change.
-    virtual void showCurrent() = 0;
     // Puts the keyboard focus on the control, so that a refused value can be corrected.
     virtual void focusForCorrection() {}
 };
 
 // A data source: a database name, a record source and the record set opened from them.
-// Every bound control and grid follows its current row through its signals. It never shows
-// a message itself: failures are raised to the caller.
+//
+// The road of a value runs downwards only: a bound control or grid hands what the user typed
+// to the data source (update(), setPendingValue(), addNew(), ...), the data source to its
+// record set, the record set to the engine. News comes back up as signals: the record set's
+// own (current row, pending fields, rows written) and, from here, the replacing of the record
+// set. Nothing here shows a message: failures are raised to the caller.
 class DataSource : public QObject
 {
     Q_OBJECT
@@ -39,8 +41,8 @@ public:
     explicit DataSource(const QString &objectName = QString(), QObject *parent = nullptr);
     ~DataSource() override;
 
-    // Design settings. Connect, Exclusive and ReadOnly stay as every source here uses them
-    // ("Access", shared, not read-only).
+    // Design settings. The connection is always shared and writable, as every source of the
+    // program uses it; there is nothing to set for that.
     QString databaseName() const { return m_databaseName; }
     void setDatabaseName(const QString &name) { m_databaseName = name; }
     QString recordSource() const { return m_recordSource; }
@@ -68,39 +70,52 @@ public:
     // keeps the record set it had.
     void refresh();
 
-    // The record set in use, or null before the first successful refresh.
+    // The record set in use, or null before the first successful refresh. Read from it
+    // freely; change it through the data source.
     Recordset *recordset() const { return m_recordset.get(); }
-    // The same, raising 91 when there is none.
+    // The same, raising Err::ObjectNotSet when there is none.
     Recordset &requireRecordset() const;
 
     // ---- bound controls ----
     void addBinding(FieldBinding *binding);
     void removeBinding(FieldBinding *binding);
-    // Hands what the user changed in bound controls to the record set's pending buffer,
-    // starting an Edit of the current row where none is pending. The control whose value is
-    // refused is remembered (bindingAtFault()) and the error raised.
-    void commitBindings();
     // The bound control of the field the last refusal was about, if any.
     FieldBinding *bindingAtFault() const;
+
+    // ---- writing ----
+    // Update: hands what the user changed in the bound controls to the pending row (starting
+    // an Edit of the current row where none is pending), then writes it. A refused value or
+    // row raises the error and keeps everything typed; bindingAtFault() names the control.
+    void update();
+    // Writes the pending row if the user changed anything in it, through update(); nothing
+    // pending and nothing typed is no error.
+    void saveIfChanged();
     // Makes `index` the current row as the user asks for it (a grid, a navigation): a
     // changed pending row is saved first, like any bound form; if that is refused the error
     // is raised and nothing moves.
     void reposition(int index);
-    // Saves the pending row if the user changed anything in it (see reposition()).
-    void saveIfChanged();
-
+    // Begins a new row, which the bound controls and grids then show.
+    void addNew();
+    // Sets a field of the pending row, beginning an Edit of the current row when nothing is
+    // pending (a grid cell typed into).
+    void setPendingValue(int field, const Value &value);
+    // Drops the pending row.
+    void cancelUpdate();
+    // Deletes the current row.
+    void deleteCurrent();
 
 signals:
-    // A new record set is in use (refresh or adopt), or the one in use was read anew.
+    // Another record set is about to take the place of the one in use (or of none).
+    void recordsetAboutToBeReplaced();
+    // A new record set is in use (refresh or adopt), or the one in use was read anew: follow
+    // its signals from now on.
     void recordsetReplaced();
-    void currentChanged();
-    void editModeChanged();
-    void rowChanged(int index);
-    void rowInserted(int index);
-    void rowRemoved(int index);
 
 private:
-    void showCurrentInBindings();
+    // Hands what the user changed in the bound controls to the pending row.
+    void commitBindings();
+    // Begins an Edit of the current row; a row deleted meanwhile is taken out of the keyset.
+    void beginEdit(Recordset &rs);
 
     QString m_databaseName;
     QString m_recordSource;

@@ -27,7 +27,7 @@ QString stripBrackets(QString name)
 } // namespace
 
 Recordset::Recordset(std::shared_ptr<Database> db, const QString &source, RecordsetType type, QObject *parent)
-    : QObject(parent), m_db(std::move(db)), m_source(source), m_type(type)
+    : QObject(parent), m_db(std::move(db)), m_source(source), m_type(type), m_cache(kCacheLimit)
 {
     static const QRegularExpression selectHead(QStringLiteral("^\\s*SELECT\\s+"),
                                                QRegularExpression::CaseInsensitiveOption);
@@ -170,11 +170,12 @@ void Recordset::moveTo(int index)
 
 void Recordset::requery()
 {
+    emit aboutToRequery();
     if (m_mode != EditMode::None)
         endEdit();
     loadKeys(m_keysetSql);
     m_cache.clear();
-    m_currentRowid = -1;
+    m_currentRowid.reset();
     m_pos = 0;
     emit requeried();
     emit currentChanged();
@@ -184,12 +185,10 @@ void Recordset::requery()
 
 Recordset::CachedRow Recordset::fetch(std::int64_t rowid) const
 {
-    if (auto it = m_cache.constFind(rowid); it != m_cache.constEnd())
-        return *it;
+    if (const CachedRow *hit = m_cache.object(rowid))
+        return *hit;
     CachedRow row = readRow(rowid);
-    if (m_cache.size() >= kCacheLimit)
-        m_cache.clear(); // the current row keeps its own copy
-    m_cache.insert(rowid, row);
+    m_cache.insert(rowid, new CachedRow(row));
     return row;
 }
 
@@ -222,14 +221,14 @@ bool Recordset::isDeletedAt(int index) const
     return index >= 0 && index < recordCount() && fetch(m_keys[static_cast<size_t>(index)]).deleted;
 }
 
-void Recordset::dropCached(std::int64_t rowid)
+void Recordset::dropCached(std::int64_t rowid) const
 {
     m_cache.remove(rowid);
-    if (rowid == m_currentRowid)
-        m_currentRowid = -1;
+    if (m_currentRowid == rowid)
+        m_currentRowid.reset();
 }
 
-void Recordset::forgetRow(int index)
+void Recordset::forgetRow(int index) const
 {
     if (index >= 0 && index < recordCount())
         dropCached(m_keys[static_cast<size_t>(index)]);
@@ -254,8 +253,8 @@ const Recordset::CachedRow &Recordset::currentRow() const
     const std::int64_t rowid = m_keys[static_cast<size_t>(m_pos)];
     if (rowid != m_currentRowid) {
         // A row visited in turn is read once and not cached; a row a grid has read is reused.
-        if (auto it = m_cache.constFind(rowid); it != m_cache.constEnd())
-            m_current = *it;
+        if (const CachedRow *hit = m_cache.object(rowid))
+            m_current = *hit;
         else
             m_current = readRow(rowid);
         m_currentRowid = rowid;
@@ -326,6 +325,8 @@ void Recordset::cancelUpdate()
     endEdit();
     if (wasAdding)
         emit currentChanged();
+    else
+        emit pendingValueChanged(-1);
 }
 
 void Recordset::setValue(int field, const Value &value)
@@ -342,18 +343,13 @@ void Recordset::setValue(int field, const Value &value)
         throw;
     }
     m_changed[static_cast<size_t>(field)] = true;
+    emit pendingValueChanged(field);
 }
 
-int Recordset::fieldFromEngineSubject(const QString &detail) const
+int Recordset::fieldOfColumn(const QString &column) const
 {
-    // "UNIQUE constraint failed: Gas.date", "NOT NULL constraint failed: Gas.date",
-    // "CHECK constraint failed: Mileage" (every check is named after its column).
-    const qsizetype at = detail.indexOf(QLatin1String("failed: "));
-    if (at < 0)
+    if (column.isEmpty())
         return -1;
-    QString subject = detail.mid(at + 8);
-    subject = subject.section(QLatin1Char(','), 0, 0).section(QLatin1String(" in: "), 0, 0).trimmed();
-    const QString column = subject.section(QLatin1Char('.'), -1);
     for (int i = 0; i < m_columns.size(); ++i) {
         if (m_columns.at(i).compare(column, Qt::CaseInsensitive) == 0)
             return i;
@@ -378,8 +374,6 @@ Statement &Recordset::updateStatement(const std::vector<int> &changedFields)
 
 void Recordset::update()
 {
-    if (m_beforeUpdate)
-        m_beforeUpdate();
     if (m_mode == EditMode::None)
         throw RuntimeError(Err::UpdateWithoutAddNew, QStringLiteral("There is no entry being added or changed to save."));
     requireWritable();
@@ -393,7 +387,7 @@ void Recordset::update()
             m_insert.run();
         } catch (const RuntimeError &e) {
             m_insert.reset();
-            m_faultField = fieldFromEngineSubject(e.detail());
+            m_faultField = fieldOfColumn(e.field());
             throw;
         }
         m_insert.reset();
@@ -433,7 +427,7 @@ void Recordset::update()
             st.run();
         } catch (const RuntimeError &e) {
             st.reset();
-            m_faultField = fieldFromEngineSubject(e.detail());
+            m_faultField = fieldOfColumn(e.field());
             throw;
         }
         st.reset();

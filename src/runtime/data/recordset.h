@@ -2,12 +2,12 @@
 
 #include "runtime/engine/database.h"
 
-#include <QHash>
+#include <QCache>
 #include <QObject>
 
-#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace garvelo {
@@ -20,6 +20,7 @@ enum class RecordsetType { Table, Dynaset };
 //
 // AddNew and Edit fill a pending buffer; Update writes it and keeps it when the engine
 // refuses, so the entry can be corrected. Moving to another row drops a pending buffer.
+// It calls only downwards, into the engine; whoever shows its rows follows its signals.
 class Recordset : public QObject
 {
     Q_OBJECT
@@ -68,8 +69,8 @@ public:
     bool isDirty() const;
     void addNew();
     void edit();
-    // Writes the pending buffer: a new row is appended to the keyset and becomes current.
-    // A refusal raises the engine's error and keeps the buffer; see faultField().
+    // Writes the pending buffer as it stands: a new row is appended to the keyset and becomes
+    // current. A refusal raises the engine's error and keeps the buffer; see faultField().
     void update();
     void cancelUpdate();
     // Deletes the current row; the row after it (or past the end) becomes current.
@@ -80,9 +81,6 @@ public:
 
     // The field at fault in the last refused Update or setValue, or -1.
     int faultField() const { return m_faultField; }
-
-    // Runs before every Update writes, so that bound controls can hand in what they hold.
-    void setBeforeUpdate(std::function<void()> hook) { m_beforeUpdate = std::move(hook); }
 
     // ---- fields of the current row, or of the pending buffer while editing ----
     Value value(int field) const;
@@ -98,7 +96,7 @@ public:
     std::vector<Value> rowAt(int index) const;
     bool isDeletedAt(int index) const;
     // Reads the row at `index` anew on its next use.
-    void forgetRow(int index);
+    void forgetRow(int index) const;
 
 signals:
     // The current row changed: a move, AddNew, or the end of a pending buffer.
@@ -107,7 +105,11 @@ signals:
     void rowChanged(int index);
     void rowInserted(int index);
     void rowRemoved(int index);
-    // The keyset was read anew (requery()): every row may have moved.
+    // A field of the pending buffer was set; -1: any field may have changed (a dropped Edit
+    // shows the stored row again).
+    void pendingValueChanged(int field);
+    // The keyset is about to be read anew (requery()), and has been: every row may have moved.
+    void aboutToRequery();
     void requeried();
 
 private:
@@ -122,14 +124,15 @@ private:
     // Reads a row by its rowid, past the cache.
     CachedRow readRow(std::int64_t rowid) const;
     // Forgets what was read of a row, so that it is read anew.
-    void dropCached(std::int64_t rowid);
+    void dropCached(std::int64_t rowid) const;
     // The current row, read once per position.
     const CachedRow &currentRow() const;
     Statement &updateStatement(const std::vector<int> &changedFields);
     void requireWritable() const;
     void setPosition(int pos);
     void endEdit();
-    int fieldFromEngineSubject(const QString &subject) const;
+    // The field of the table column a refusal names, or -1.
+    int fieldOfColumn(const QString &column) const;
 
     std::shared_ptr<Database> m_db;
     QString m_source;
@@ -147,13 +150,14 @@ private:
     std::vector<bool> m_changed;
     std::vector<int> m_changedFields;
     int m_faultField = -1;
-    std::function<void()> m_beforeUpdate;
 
     mutable Statement m_fetch;
     Statement m_insert;
     std::map<std::vector<int>, Statement> m_updates; // by the list of changed fields
-    mutable QHash<std::int64_t, CachedRow> m_cache;
-    mutable std::int64_t m_currentRowid = -1;
+    // Recently read rows, the least recently used dropped first. Any rowid is a valid key,
+    // negative ones included.
+    mutable QCache<std::int64_t, CachedRow> m_cache;
+    mutable std::optional<std::int64_t> m_currentRowid; // the row m_current holds, if any
     mutable CachedRow m_current;
 };
 

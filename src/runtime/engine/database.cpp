@@ -1,56 +1,18 @@
 #include "database.h"
 
+#include "engineerror.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <sqlite3.h>
 
-#include <cerrno>
-#include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace garvelo {
-
-namespace {
-
-QString quotedPath(const QString &path)
-{
-    return QLatin1Char('\'') + QDir::toNativeSeparators(path) + QLatin1Char('\'');
-}
-
-// The part after "failed: " in a constraint message, such as "Gas.date" or "Mileage".
-QString constraintSubject(const QString &engineMessage)
-{
-    const qsizetype at = engineMessage.indexOf(QLatin1String("failed: "));
-    return at < 0 ? QString() : engineMessage.mid(at + 8).trimmed();
-}
-
-RuntimeError fileError(int err, const QString &path)
-{
-    switch (err) {
-    case ENOENT:
-    case ENOTDIR:
-        return RuntimeError(Err::InvalidPath, QStringLiteral("The folder of %1 does not exist.").arg(quotedPath(path)));
-    case ENAMETOOLONG:
-    case EILSEQ:
-    case EINVAL:
-        return RuntimeError(Err::InvalidPath, QStringLiteral("%1 is not a valid file name.").arg(quotedPath(path)));
-    case ENOSPC:
-    case EDQUOT:
-        return RuntimeError(Err::DiskFull, QStringLiteral("The disk is full: %1 cannot be written.").arg(quotedPath(path)));
-    case EEXIST:
-        return RuntimeError(Err::DatabaseExists, QStringLiteral("The file %1 already exists.").arg(quotedPath(path)));
-    default:
-        return RuntimeError(Err::CannotOpenOrLocked,
-                            QStringLiteral("The file %1 cannot be created: %2.")
-                                .arg(quotedPath(path), QString::fromLocal8Bit(strerror(err))));
-    }
-}
-
-} // namespace
 
 QString quoteName(const QString &name)
 {
@@ -59,75 +21,9 @@ QString quoteName(const QString &name)
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
-RuntimeError engineError(int code, const QString &message, const QString &context)
-{
-    const QString detail = context.isEmpty() ? message : message + QLatin1String(" in: ") + context;
-    // "Gas.date" names the field 'date'; a check carries its column's name.
-    const QString field = constraintSubject(message).section(QLatin1Char('.'), -1);
-    switch (code) {
-    case SQLITE_CONSTRAINT_UNIQUE:
-    case SQLITE_CONSTRAINT_PRIMARYKEY:
-        return RuntimeError(Err::DuplicateValue,
-                            QStringLiteral("The entry was not saved: another entry already has this value in the "
-                                           "field '%1', and no two entries may share it.")
-                                .arg(field),
-                            detail);
-    case SQLITE_CONSTRAINT_NOTNULL:
-        return RuntimeError(Err::EmptyKey,
-                            QStringLiteral("The entry was not saved: the field '%1' cannot be empty.").arg(field), detail);
-    case SQLITE_CONSTRAINT_CHECK:
-        return RuntimeError(Err::TypeMismatch,
-                            QStringLiteral("The entry was not saved: the value of the field '%1' does not fit "
-                                           "its type or size.")
-                                .arg(field),
-                            detail);
-    default:
-        break;
-    }
-    switch (code & 0xff) {
-    case SQLITE_CANTOPEN:
-        return RuntimeError(Err::CannotOpenOrLocked, QStringLiteral("The database file cannot be opened."), detail);
-    case SQLITE_NOTADB:
-        return RuntimeError(Err::UnrecognizedFormat, QStringLiteral("The file is not a database the program can read."),
-                            detail);
-    case SQLITE_CORRUPT:
-        return RuntimeError(Err::CorruptDatabase, QStringLiteral("The database file is damaged."), detail);
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return RuntimeError(Err::CannotOpenOrLocked,
-                            QStringLiteral("The database file is locked by another program. Try again when it "
-                                           "has finished."),
-                            detail);
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-        return RuntimeError(Err::ReadOnly, QStringLiteral("The database file is read-only: nothing can be saved in it."),
-                            detail);
-    case SQLITE_FULL:
-        return RuntimeError(Err::DiskFull, QStringLiteral("The disk is full: the change was not saved."), detail);
-    case SQLITE_IOERR:
-        return RuntimeError(Err::DiskOrNetworkError, QStringLiteral("The database file could not be read or written."),
-                            detail);
-    case SQLITE_TOOBIG:
-        return RuntimeError(Err::TextTooLong, QStringLiteral("The value is too large to store."), detail);
-    case SQLITE_MISMATCH:
-        return RuntimeError(Err::TypeMismatch, QStringLiteral("The value is of the wrong type."), detail);
-    case SQLITE_ERROR:
-        if (message.startsWith(QLatin1String("no such table")))
-            return RuntimeError(Err::TableNotFound,
-                                QStringLiteral("The table '%1' is not in the database.")
-                                    .arg(message.mid(message.indexOf(QLatin1Char(':')) + 1).trimmed()),
-                                detail);
-        break;
-    default:
-        break;
-    }
-    return RuntimeError(Err::ReservedError, QStringLiteral("The database engine refused the operation: %1.").arg(message),
-                        detail);
-}
-
 // ---- Statement --------------------------------------------------------------------------
 
-Statement::Statement(const Database &db, const QString &sql) : m_db(&db), m_sql(sql)
+Statement::Statement(const Database &db, const QString &sql) : m_sql(sql)
 {
     const QByteArray utf8 = sql.toUtf8();
     const int rc = sqlite3_prepare_v3(db.handle(), utf8.constData(), static_cast<int>(utf8.size()),
@@ -135,7 +31,7 @@ Statement::Statement(const Database &db, const QString &sql) : m_db(&db), m_sql(
     if (rc != SQLITE_OK) {
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
-        throw db.errorFor(rc, sql);
+        throw connectionError(db.handle(), rc, sql);
     }
 }
 
@@ -145,7 +41,7 @@ Statement::~Statement()
 }
 
 Statement::Statement(Statement &&other) noexcept
-    : m_db(other.m_db), m_stmt(std::exchange(other.m_stmt, nullptr)), m_sql(std::move(other.m_sql))
+    : m_stmt(std::exchange(other.m_stmt, nullptr)), m_sql(std::move(other.m_sql))
 {
 }
 
@@ -153,11 +49,17 @@ Statement &Statement::operator=(Statement &&other) noexcept
 {
     if (this != &other) {
         sqlite3_finalize(m_stmt);
-        m_db = other.m_db;
         m_stmt = std::exchange(other.m_stmt, nullptr);
         m_sql = std::move(other.m_sql);
     }
     return *this;
+}
+
+RuntimeError Statement::failure(int rc) const
+{
+    // The statement knows its own connection, which stays open for as long as the statement
+    // lives (a connection closed under a statement waits for it).
+    return connectionError(sqlite3_db_handle(m_stmt), rc, m_sql);
 }
 
 void Statement::reset()
@@ -170,7 +72,7 @@ void Statement::bindInt64(int index, std::int64_t value)
 {
     const int rc = sqlite3_bind_int64(m_stmt, index, value);
     if (rc != SQLITE_OK)
-        throw m_db->errorFor(rc, m_sql);
+        throw failure(rc);
 }
 
 void Statement::bind(int index, const Value &value)
@@ -191,7 +93,7 @@ void Statement::bind(int index, const Value &value)
                                  SQLITE_TRANSIENT, SQLITE_UTF8);
     }
     if (rc != SQLITE_OK)
-        throw m_db->errorFor(rc, m_sql);
+        throw failure(rc);
 }
 
 bool Statement::step()
@@ -201,7 +103,7 @@ bool Statement::step()
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    RuntimeError error = m_db->errorFor(rc, m_sql);
+    RuntimeError error = failure(rc);
     sqlite3_reset(m_stmt);
     throw error;
 }
@@ -300,17 +202,15 @@ std::shared_ptr<Database> Database::openHandle(const QString &path, int flags, s
     sqlite3 *raw = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const QString message = raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QStringLiteral("out of memory");
-        const int code = raw ? sqlite3_extended_errcode(raw) : rc;
+        const RuntimeError e = connectionError(raw, rc, path);
         sqlite3_close_v2(raw);
-        RuntimeError e = engineError(code, message, path);
         throw RuntimeError(e.number(), QStringLiteral("%1 cannot be opened: %2").arg(quotedPath(path), e.description()),
                            e.detail());
     }
     std::shared_ptr<Database> db(new Database(raw, path, (flags & SQLITE_OPEN_READONLY) != 0));
     sqlite3_extended_result_codes(raw, 1);
     sqlite3_busy_timeout(raw, static_cast<int>(busyTimeout.count()));
-    // A logbook is a file the user picked: treat its schema as untrusted.
+    // The file is one the user picked, of unknown origin: treat its schema as untrusted.
     sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(raw, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     return db;
@@ -346,58 +246,6 @@ std::shared_ptr<Database> Database::open(const QString &path, std::chrono::milli
                            e.detail());
     }
     return db;
-}
-
-void Database::createAtomically(const QString &path, const std::function<void(Database &)> &build)
-{
-    const QFileInfo info(path);
-    const QString full = info.absoluteFilePath();
-    if (info.exists() || info.isSymLink())
-        throw RuntimeError(Err::DatabaseExists, QStringLiteral("The file %1 already exists.").arg(quotedPath(path)));
-    if (info.fileName().isEmpty())
-        throw RuntimeError(Err::InvalidPath, QStringLiteral("%1 is not a valid file name.").arg(quotedPath(path)));
-
-    // Build under a private name in the same folder, then give it its name in one step.
-    QByteArray temp = QFile::encodeName(info.absolutePath() + QLatin1String("/.garvelo-new-XXXXXX"));
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        throw fileError(errno, path);
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    ::close(fd);
-
-    auto removeTemp = [&temp] {
-        ::unlink(temp.constData());
-        ::unlink((temp + "-journal").constData());
-    };
-    try {
-        {
-            auto db = openHandle(QFile::decodeName(temp), SQLITE_OPEN_READWRITE, DefaultBusyTimeout);
-            build(*db);
-        }
-        const QByteArray target = QFile::encodeName(full);
-        if (::link(temp.constData(), target.constData()) != 0) {
-            const int err = errno;
-            // File systems without hard links: fall back to a rename that checks first.
-            if ((err == EPERM || err == ENOTSUP || err == EXDEV) && !QFileInfo::exists(full)) {
-                if (::rename(temp.constData(), target.constData()) != 0)
-                    throw fileError(errno, path);
-            } else {
-                throw fileError(err, path);
-            }
-        }
-    } catch (...) {
-        removeTemp();
-        throw;
-    }
-    removeTemp();
-    // Make the new name durable along with the file.
-    const int dir = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
 }
 
 void Database::execute(const QString &sql)
@@ -449,12 +297,6 @@ std::int64_t Database::lastInsertRowId() const
 int Database::changes() const
 {
     return sqlite3_changes(m_db);
-}
-
-RuntimeError Database::errorFor(int rc, const QString &context) const
-{
-    const int code = sqlite3_extended_errcode(m_db);
-    return engineError(code != SQLITE_OK ? code : rc, QString::fromUtf8(sqlite3_errmsg(m_db)), context);
 }
 
 Database::Transaction::Transaction(Database &db) : m_db(db)

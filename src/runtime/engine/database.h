@@ -19,7 +19,9 @@ namespace garvelo {
 class Database;
 
 // One prepared statement, reused: bind, step, read, reset. Every failure raises a
-// RuntimeError that carries the engine's text and the statement it came from.
+// RuntimeError that carries the engine's text and the statement it came from. It keeps no
+// pointer to its Database: it asks the engine for its own connection, which stays open for
+// as long as any statement on it lives, so a statement can never outlive its connection.
 class Statement
 {
 public:
@@ -55,12 +57,13 @@ public:
     Value value(int column, const ColumnSpec &kind) const;
 
 private:
-    const Database *m_db = nullptr;
+    RuntimeError failure(int rc) const;
+
     sqlite3_stmt *m_stmt = nullptr;
     QString m_sql;
 };
 
-// A connection to one database file. It opens existing files only; a new file comes only
+// A connection to one database file, shared by the record sets opened on it. It opens existing files only; a new file comes only
 // from create(), and never over an existing one.
 class Database
 {
@@ -76,7 +79,8 @@ public:
     // Makes a new database file at `path` and lets `build` fill it, all or nothing: the file
     // appears under its name only once `build` has returned. A file of that name raises 3204
     // and stays untouched; a folder that cannot be written or a name the file system refuses
-    // raises an error and leaves nothing behind.
+    // raises an error and leaves nothing behind. While it is built the file has a hidden
+    // name of its own beside the target (".NAME-new-XXXXXX"). (atomiccreate.cpp)
     static void createAtomically(const QString &path, const std::function<void(Database &)> &build);
 
     ~Database();
@@ -100,9 +104,6 @@ public:
 
     std::int64_t lastInsertRowId() const;
     int changes() const;
-
-    // The run-time error for the engine's last failure, with `rc` its extended result code.
-    RuntimeError errorFor(int rc, const QString &context = QString()) const;
 
     // Rolls back unless commit() ran: every multi-statement write goes through one.
     class Transaction
@@ -131,8 +132,5 @@ private:
 
 // Quotes a table or column name for SQL: "name", with any '"' doubled.
 QString quoteName(const QString &name);
-
-// The run-time error for an SQLite extended result code with the engine's own message.
-RuntimeError engineError(int extendedCode, const QString &engineMessage, const QString &context = QString());
 
 } // namespace garvelo

@@ -8,6 +8,7 @@ namespace garvelo {
 
 // Run-time error numbers the program and its handlers test or show.
 namespace Err {
+inline constexpr int ObjectNotSet = 91;          // an object used before it was set, as a source without a record set
 inline constexpr int ReservedError = 3000;       // anything the engine reports without a number of its own
 inline constexpr int UpdateWithoutAddNew = 3020; // Update or CancelUpdate without AddNew or Edit
 inline constexpr int NoCurrentRecord = 3021;
@@ -36,17 +37,21 @@ inline constexpr int DialogCancelled = 32755;
 class RuntimeError : public std::runtime_error
 {
 public:
-    RuntimeError(int number, const QString &description, const QString &detail = QString());
+    RuntimeError(int number, const QString &description, const QString &detail = QString(),
+                 const QString &field = QString());
 
     int number() const noexcept { return m_number; }
     const QString &description() const noexcept { return m_description; }
     // For developers: the engine's own text and the statement it refused, when there is one.
     const QString &detail() const noexcept { return m_detail; }
+    // The column the engine named as refusing the value (a constraint's column), or empty.
+    const QString &field() const noexcept { return m_field; }
 
 private:
     int m_number;
     QString m_description;
     QString m_detail;
+    QString m_field;
 };
 
 // Runs one statement of a handler that goes on after any error: a run-time error is

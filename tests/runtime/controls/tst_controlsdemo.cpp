@@ -211,7 +211,7 @@ void TestControlsDemo::addAndSaveThroughTheEntryRow()
     QTest::keyClick(m_form->DBCombo2, Qt::Key_Down);
 
     // The page's Save.
-    GV_TRY(rs().update());
+    GV_TRY(m_data1->update());
     QCOMPARE(query(m_path, QStringLiteral("SELECT * FROM auto3 ORDER BY rowid")).value(2),
              QStringLiteral("43200|2024-03-05 00:00:00|Warranty|Rotate|250000|Brake pads"));
     QCOMPARE(entryRow(), QStringList({"43200", "3/5/2024", "Warranty", "Rotate", "25", "Brake pads"}));
@@ -239,7 +239,7 @@ void TestControlsDemo::cellTypedInGridGoesIntoThePagesSave()
     QCOMPARE(rs().recordCount(), 2);
 
     type(m_form->Text3, QStringLiteral("Rotate"));
-    GV_TRY(rs().update()); // the page's Save
+    GV_TRY(m_data1->update()); // the page's Save
     QCOMPARE(query(m_path, QStringLiteral("SELECT Mileage, description FROM auto3 ORDER BY rowid")),
              QStringList({"41000|Oil", "42500|Pads", "43200|Rotate"}));
     QCOMPARE(entryRow().at(Mileage), QStringLiteral("43200"));
@@ -252,7 +252,7 @@ void TestControlsDemo::refusedBoxKeepsGridOnTheRow()
     QSignalSpy errors(m_form->DBGrid1, &DBGrid::errorOccurred);
     type(m_form->Text1, QStringLiteral("41,5OO"));
     clickRow(1);
-    QCOMPARE(errors.size(), 1);
+    QTRY_COMPARE(errors.size(), 1);
     QCOMPARE(errors.at(0).at(0).toInt(), Err::TypeMismatch);
     QVERIFY(errors.at(0).at(1).toString().contains(QStringLiteral("'Mileage'")));
     QCOMPARE(rs().position(), 0);
@@ -267,6 +267,7 @@ void TestControlsDemo::refusedBoxKeepsGridOnTheRow()
 
     type(m_form->Text1, QStringLiteral("41,500"));
     clickRow(1);
+    QCoreApplication::processEvents(); // a refusal would be handed on by now
     QCOMPARE(errors.size(), 1);
     QCOMPARE(rs().position(), 1);
     QCOMPARE(query(m_path, QStringLiteral("SELECT Mileage FROM auto3 ORDER BY rowid")), QStringList({"41500", "42500"}));
@@ -351,6 +352,7 @@ void TestControlsDemo::fileHeldByAnotherProgramEndsNothing()
     m_form->DBCombo2->hidePopup();
     GV_TRY(m_data1->reposition(1));
     QCOMPARE(entryRow(), QStringList({"42500", "2/20/2024", "Warranty", "Pads", "0", "Brake pads"}));
+    QCoreApplication::processEvents(); // a refusal would be handed on by now
     QCOMPARE(errors.size(), 0);
 }
 
@@ -393,6 +395,7 @@ void TestControlsDemo::readOnlyLogbookTakesNoTyping()
     QCOMPARE(entryRow(), QStringList({"42500", "2/20/2024", "Warranty", "Pads", "0", "Brake pads"}));
     clickRow(0);
     QCOMPARE(rs().position(), 0);
+    QCoreApplication::processEvents(); // a refusal would be handed on by now
     QCOMPARE(errors.size(), 0);
     QCOMPARE(query(m_path, QStringLiteral("SELECT * FROM auto3 ORDER BY rowid")), before);
 

@@ -196,7 +196,7 @@ void TestDBCombo::tooLongTextIsRefusedAndKept()
     int number = 0;
     QString description;
     try {
-        rs().update();
+        m_data1->update();
     } catch (const RuntimeError &e) {
         number = e.number();
         description = e.description();

@@ -349,6 +349,8 @@ void TestDBGrid::refusalShownInModalBoxIsReportedOnce()
     QCOMPARE(shown, 1);
     QCOMPARE(editorAt(at), editor);
     QCOMPARE(editor->text(), QStringLiteral("x1"));
+    // Typing goes on in it once the window is active again.
+    QCOMPARE(m_grid->window()->focusWidget(), static_cast<QWidget *>(editor));
 }
 
 void TestDBGrid::escapeRevertsCellThenRow()
@@ -474,7 +476,7 @@ void TestDBGrid::refusedNewRowIsReportedOnceWhenLeaving()
     // Leaving without the date: refused once; the grid stays on the line, the cursor on the
     // date, the mileage kept.
     clickCell(cell(0, GasMileage));
-    QCOMPARE(errors.size(), 1);
+    QTRY_COMPARE(errors.size(), 1);
     QCOMPARE(errors.at(0).at(0).toInt(), Err::EmptyKey);
     QCOMPARE(view()->currentIndex(), cell(1, GasDate));
     QCOMPARE(rs().editMode(), Recordset::EditMode::AddNew);
@@ -490,6 +492,7 @@ void TestDBGrid::refusedNewRowIsReportedOnceWhenLeaving()
     QTest::keyClick(editor, Qt::Key_Return);
     QTRY_VERIFY(!editorAt(cell(1, GasDate)));
     QTest::keyClick(view(), Qt::Key_Up);
+    QCoreApplication::processEvents(); // a refusal would be handed on by now
     QCOMPARE(errors.size(), 1);
     QCOMPARE(query(m_path, QStringLiteral("SELECT date, Mileage FROM Gas ORDER BY date")),
              QStringList({"2024-01-01 00:00:00|100", "2024-03-05 00:00:00|45000"}));
@@ -528,7 +531,7 @@ void TestDBGrid::tabPastTheNewRowsLastCell()
     const QModelIndex next = cell(nextRow, nextColumn);
     QTRY_VERIFY(editorAt(next));
     QCOMPARE(view()->currentIndex(), next);
-    QCOMPARE(errors.size(), error ? 1 : 0);
+    QTRY_COMPARE(errors.size(), error ? 1 : 0);
     if (error) {
         QCOMPARE(errors.at(0).at(0).toInt(), error);
         QCOMPARE(rs().editMode(), Recordset::EditMode::AddNew);
@@ -568,7 +571,8 @@ void TestDBGrid::refusalElsewhereInRowMovesCursorThere()
     QSignalSpy errors(m_grid.get(), &DBGrid::errorOccurred);
     // A date already used is held in the row's pending change.
     QVERIFY(!m_grid->model()->setData(cell(1, GasDate), QStringLiteral("1/1/2024")));
-    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.size(), 0); // told once the change has returned
+    QTRY_COMPARE(errors.size(), 1);
 
     // A mileage typed into the same row is refused for the date: the mileage is held, and the
     // cursor waits in the date's editor.
@@ -598,17 +602,17 @@ void TestDBGrid::refusedRowKeepsGridOnIt()
     openGrid(QStringLiteral("Gas"), gasColumns());
     QSignalSpy errors(m_grid.get(), &DBGrid::errorOccurred);
     QVERIFY(!m_grid->model()->setData(cell(1, GasDate), QStringLiteral("1/3/2024")));
-    QCOMPARE(errors.size(), 1);
+    QTRY_COMPARE(errors.size(), 1);
     view()->setCurrentIndex(cell(1, GasMileage));
 
     clickCell(cell(2, GasMileage));
-    QCOMPARE(errors.size(), 2); // saving the changed row before leaving it is refused again
+    QTRY_COMPARE(errors.size(), 2); // saving the changed row before leaving it is refused again
     QCOMPARE(rs().position(), 1);
     QCOMPARE(view()->currentIndex(), cell(1, GasDate)); // the field to correct
     QVERIFY(!view()->selectionModel()->isSelected(cell(2, GasMileage)));
 
     QTest::keyClick(view(), Qt::Key_Down);
-    QCOMPARE(errors.size(), 3);
+    QTRY_COMPARE(errors.size(), 3);
     QCOMPARE(view()->currentIndex().row(), 1);
 }
 

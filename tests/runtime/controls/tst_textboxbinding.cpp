@@ -176,7 +176,7 @@ void TestTextBoxBinding::typedTextReachesUpdate()
     type(date, QStringLiteral("3/5/2024"));
     type(type_, QStringLiteral("Scheduled"));
     type(amount, QStringLiteral("$1,234.56"));
-    GV_TRY(rs().update());
+    GV_TRY(m_data->update());
 
     auto db = Database::open(m_path);
     Statement q = db->prepare(QStringLiteral("SELECT Mileage, date, \"service type\", amount, description FROM auto3"));
@@ -263,7 +263,7 @@ void TestTextBoxBinding::refusedTextStaysForCorrection()
     int got = 0;
     QString text;
     try {
-        rs().update();
+        m_data->update();
     } catch (const RuntimeError &e) {
         got = e.number();
         text = e.description();
@@ -278,7 +278,7 @@ void TestTextBoxBinding::refusedTextStaysForCorrection()
     QCOMPARE(rs().recordCount(), 0);
 
     type(box, corrected);
-    GV_TRY(rs().update());
+    GV_TRY(m_data->update());
     QCOMPARE(rs().recordCount(), 1);
     QCOMPARE(other->text(), QStringLiteral("kept too"));
 }

@@ -5,6 +5,8 @@
 #include "support/testsupport.h"
 
 #include <QDir>
+
+#include <limits>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -28,18 +30,25 @@ DateTime day(int y, int m, int d)
     return DateTime{QDate(y, m, d), QTime(0, 0)};
 }
 
+// A bound control reduced to what a data source asks of it, following the record set as a
+// box does: a move or a replaced record set shows the row anew and forgets what was typed.
 class Probe : public FieldBinding
 {
 public:
     explicit Probe(QString field) : m_field(std::move(field)) {}
+    void follow(DataSource &source)
+    {
+        QObject::connect(&source, &DataSource::recordsetReplaced, &m_context, [this, &source] {
+            show();
+            QObject::connect(source.recordset(), &Recordset::currentChanged, &m_context, [this] { show(); });
+        });
+    }
     QString boundField() const override { return m_field; }
     bool isModified() const override { return m_modified; }
-    Value editedValue(const ColumnSpec &column) const override { return parseUserText(column, m_typed, QLocale::c()); }
-    void showCurrent() override
+    Value editedValue(const ColumnSpec &column) const override
     {
-        ++shows;
-        m_modified = false;
-        m_typed.clear();
+        ++reads;
+        return parseUserText(column, m_typed, QLocale::c());
     }
     void type(const QString &text)
     {
@@ -47,8 +56,17 @@ public:
         m_modified = true;
     }
     int shows = 0;
+    mutable int reads = 0;
 
 private:
+    void show()
+    {
+        ++shows;
+        m_modified = false;
+        m_typed.clear();
+    }
+
+    QObject m_context;
     QString m_field;
     QString m_typed;
     bool m_modified = false;
@@ -69,6 +87,9 @@ private slots:
     void fractionIntoLongIsRounded();
     void refusedUpdateKeepsTheEntry();
     void identicalRowsAreToldApart();
+    void anyRowidWorks_data();
+    void anyRowidWorks();
+    void pendingFieldsAreAnnounced();
     void rowDeletedElsewhere();
     void editingStateErrors_data();
     void editingStateErrors();
@@ -76,7 +97,7 @@ private slots:
     void unsupportedSources();
     void readOnlyRefusesAddNew();
     void dataSourceKeepsRecordsetOnFailedRefresh();
-    void stagedSourcesSwitchTogether();
+    void stagingTouchesNothingUntilAdopted();
     void boundValuesReachUpdate();
     void boundRefusalNamesTheControl();
     void repositionSavesChangedRow();
@@ -266,6 +287,67 @@ void TestRecordset::identicalRowsAreToldApart()
     QCOMPARE(count.int64(0), 1);
 }
 
+void TestRecordset::anyRowidWorks_data()
+{
+    QTest::addColumn<qint64>("rowid");
+    QTest::newRow("-1") << qint64(-1);
+    QTest::newRow("0") << qint64(0);
+    QTest::newRow("smallest") << std::numeric_limits<qint64>::min();
+    QTest::newRow("largest") << std::numeric_limits<qint64>::max();
+}
+
+void TestRecordset::anyRowidWorks()
+{
+    // Another program may store a row under any rowid SQLite allows; it reads, changes and
+    // sorts like any other (auto3 comes by rowid, Gas by date).
+    QFETCH(qint64, rowid);
+    Statement put = m_db->prepare(QStringLiteral("INSERT INTO auto3 (rowid, Mileage) VALUES (?1, 5)"));
+    put.bindInt64(1, rowid);
+    GV_TRY(put.run());
+    Statement gas = m_db->prepare(QStringLiteral("INSERT INTO Gas (rowid, date, Mileage) VALUES (?1, ?2, 7)"));
+    gas.bindInt64(1, rowid);
+    gas.bind(2, Value(day(2026, 1, 1)));
+    GV_TRY(gas.run());
+    addFuel(day(2026, 2, 1), 8, 1);
+
+    Recordset auto3(m_db, QStringLiteral("auto3"), RecordsetType::Dynaset);
+    QCOMPARE(auto3.value(QStringLiteral("Mileage")), Value(5));
+    QCOMPARE(auto3.rowAt(0).at(0), Value(5));
+    GV_TRY(auto3.edit());
+    GV_TRY(auto3.setValue(QStringLiteral("Mileage"), Value(6)));
+    GV_TRY(auto3.update());
+    QCOMPARE(auto3.value(QStringLiteral("Mileage")), Value(6));
+    Statement st = m_db->prepare(QStringLiteral("SELECT Mileage FROM auto3 WHERE rowid = ?1"));
+    st.bindInt64(1, rowid);
+    QVERIFY(st.step());
+    QCOMPARE(st.int64(0), 6);
+
+    Recordset byDate(m_db, QStringLiteral("SELECT Gas.* FROM Gas ORDER BY [date]"), RecordsetType::Dynaset);
+    QCOMPARE(byDate.value(QStringLiteral("Mileage")), Value(7));
+    GV_TRY(byDate.moveNext());
+    QCOMPARE(byDate.value(QStringLiteral("Mileage")), Value(8));
+    GV_TRY(byDate.moveFirst());
+    QCOMPARE(byDate.value(QStringLiteral("Mileage")), Value(7));
+}
+
+void TestRecordset::pendingFieldsAreAnnounced()
+{
+    m_db->execute(QStringLiteral("INSERT INTO auto3 (Mileage) VALUES (1)"));
+    Recordset rs(m_db, QStringLiteral("auto3"), RecordsetType::Dynaset);
+    QSignalSpy pending(&rs, &Recordset::pendingValueChanged);
+    GV_TRY(rs.edit());
+    GV_TRY(rs.setValue(QStringLiteral("description"), Value(QStringLiteral("Oil"))));
+    QCOMPARE(pending.size(), 1);
+    QCOMPARE(pending.at(0).at(0).toInt(), rs.fieldIndex(QStringLiteral("description")));
+    // A refused value changes nothing pending, and says nothing.
+    GV_EXPECT_ERROR(Err::TypeMismatch, rs.setValue(QStringLiteral("Mileage"), Value(QStringLiteral("many"))));
+    QCOMPARE(pending.size(), 1);
+    // A dropped Edit shows the stored row again: any field may have changed.
+    GV_TRY(rs.cancelUpdate());
+    QCOMPARE(pending.size(), 2);
+    QCOMPARE(pending.at(1).at(0).toInt(), -1);
+}
+
 void TestRecordset::rowDeletedElsewhere()
 {
     addFuel(day(2026, 1, 1), 1, 1);
@@ -345,7 +427,7 @@ void TestRecordset::dataSourceKeepsRecordsetOnFailedRefresh()
     DataSource data(QStringLiteral("Data2"));
     data.setDatabaseName(file());
     data.setRecordSource(QStringLiteral("Gas"));
-    GV_EXPECT_ERROR(91, data.requireRecordset());
+    GV_EXPECT_ERROR(Err::ObjectNotSet, data.requireRecordset());
     GV_TRY(data.refresh());
     Recordset *before = data.recordset();
     QVERIFY(before);
@@ -357,32 +439,41 @@ void TestRecordset::dataSourceKeepsRecordsetOnFailedRefresh()
     QVERIFY(!QFileInfo::exists(file(QStringLiteral("missing.gvl"))));
 }
 
-void TestRecordset::stagedSourcesSwitchTogether()
+void TestRecordset::stagingTouchesNothingUntilAdopted()
 {
+    // What lets several sources move together (the logbook's binding, tested with it): a
+    // staged record set leaves its source as it was, whether staging fails or succeeds, and
+    // only adopt() puts it in use, announcing it before and after.
     GV_TRY(Database::createAtomically(file(QStringLiteral("noGas.gvl")), [](Database &db) {
         db.execute(QStringLiteral("CREATE TABLE auto3 (Mileage LONG)"));
     }));
-    DataSource data1(QStringLiteral("Data1")), data2(QStringLiteral("Data2"));
-    data1.setRecordSource(QStringLiteral("auto3"));
-    data2.setRecordSource(QStringLiteral("Gas"));
-    data1.setDatabaseName(file());
-    data2.setDatabaseName(file());
-    GV_TRY(data1.refresh());
-    GV_TRY(data2.refresh());
+    GV_TRY(Database::createAtomically(file(QStringLiteral("other.gvl")), makeFixture));
+    DataSource data(QStringLiteral("Data2"));
+    data.setRecordSource(QStringLiteral("Gas"));
+    data.setDatabaseName(file());
+    GV_TRY(data.refresh());
+    Recordset *before = data.recordset();
+    GV_TRY(before->addNew());
+    QSignalSpy aboutToReplace(&data, &DataSource::recordsetAboutToBeReplaced);
+    QSignalSpy replaced(&data, &DataSource::recordsetReplaced);
 
-    // The second source cannot open the new file, so neither moves.
-    bool failed = false;
-    try {
-        auto s1 = data1.stage(file(QStringLiteral("noGas.gvl")));
-        auto s2 = data2.stage(file(QStringLiteral("noGas.gvl")));
-        data1.adopt(std::move(s1));
-        data2.adopt(std::move(s2));
-    } catch (const RuntimeError &e) {
-        failed = e.number() == Err::TableNotFound;
-    }
-    QVERIFY(failed);
-    QCOMPARE(data1.databaseName(), file());
-    QCOMPARE(data1.recordset()->database()->path(), file());
+    GV_EXPECT_ERROR(Err::TableNotFound, data.stage(file(QStringLiteral("noGas.gvl"))));
+    DataSource::Staged staged;
+    GV_TRY(staged = data.stage(file(QStringLiteral("other.gvl"))));
+    QCOMPARE(data.recordset(), before);
+    QCOMPARE(data.databaseName(), file());
+    QCOMPARE(before->editMode(), Recordset::EditMode::AddNew);
+    QCOMPARE(aboutToReplace.size() + replaced.size(), 0);
+
+    // When the old record set is announced as leaving it is still the one in use.
+    connect(&data, &DataSource::recordsetAboutToBeReplaced, this,
+            [&] { QCOMPARE(data.recordset(), before); });
+    GV_TRY(data.adopt(std::move(staged)));
+    QCOMPARE(aboutToReplace.size(), 1);
+    QCOMPARE(replaced.size(), 1);
+    QCOMPARE(data.databaseName(), file(QStringLiteral("other.gvl")));
+    QCOMPARE(data.recordset()->database()->path(), file(QStringLiteral("other.gvl")));
+    QCOMPARE(data.recordset()->editMode(), Recordset::EditMode::None);
 }
 
 void TestRecordset::boundValuesReachUpdate()
@@ -391,23 +482,35 @@ void TestRecordset::boundValuesReachUpdate()
     data.setDatabaseName(file());
     data.setRecordSource(QStringLiteral("auto3"));
     Probe mileage(QStringLiteral("mileage")), amount(QStringLiteral("AMOUNT"));
-    data.addBinding(&mileage);
-    data.addBinding(&amount);
+    for (Probe *p : {&mileage, &amount}) {
+        data.addBinding(p);
+        p->follow(data);
+    }
     GV_TRY(data.refresh());
 
     Recordset &rs = data.requireRecordset();
     const int shows = mileage.shows;
-    GV_TRY(rs.addNew());
+    GV_TRY(data.addNew());
     QVERIFY(mileage.shows > shows); // the boxes show the new, empty row
     mileage.type(QStringLiteral("45000"));
     amount.type(QStringLiteral("19.99"));
-    GV_TRY(rs.update());
+    GV_TRY(data.update());
+    QCOMPARE(mileage.reads, 1); // each typed value is handed over once per write
     QCOMPARE(rs.value(QStringLiteral("Mileage")), Value(45000));
     QCOMPARE(rs.value(QStringLiteral("amount")), Value(Currency::fromRaw(199900)));
 
     // A change typed while an existing row is current is written by the next Update.
     mileage.type(QStringLiteral("45001"));
     GV_TRY(data.saveIfChanged());
+    QCOMPARE(rs.value(QStringLiteral("Mileage")), Value(45001));
+    QCOMPARE(mileage.reads, 2);
+    QCOMPARE(amount.reads, 1); // untouched since the last write: not read again
+
+    // The record set alone writes its pending row as it stands; typing reaches it only
+    // through the data source.
+    mileage.type(QStringLiteral("45002"));
+    GV_TRY(rs.edit());
+    GV_TRY(rs.update());
     QCOMPARE(rs.value(QStringLiteral("Mileage")), Value(45001));
     data.removeBinding(&mileage);
     data.removeBinding(&amount);
@@ -423,16 +526,16 @@ void TestRecordset::boundRefusalNamesTheControl()
     data.addBinding(&description);
     GV_TRY(data.refresh());
     Recordset &rs = data.requireRecordset();
-    GV_TRY(rs.addNew());
+    GV_TRY(data.addNew());
     mileage.type(QStringLiteral("forty"));
     description.type(QStringLiteral("fine"));
-    GV_EXPECT_ERROR(Err::TypeMismatch, rs.update());
+    GV_EXPECT_ERROR(Err::TypeMismatch, data.update());
     QCOMPARE(data.bindingAtFault(), &mileage);
     QCOMPARE(rs.editMode(), Recordset::EditMode::AddNew);
     QVERIFY(mileage.isModified()); // the typed text is still there to correct
     QCOMPARE(rs.recordCount(), 0);
     mileage.type(QStringLiteral("40"));
-    GV_TRY(rs.update());
+    GV_TRY(data.update());
     QCOMPARE(rs.recordCount(), 1);
     data.removeBinding(&mileage);
     data.removeBinding(&description);

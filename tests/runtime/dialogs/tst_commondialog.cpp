@@ -1,5 +1,5 @@
 #include "runtime/dialogs/commondialog.h"
-#include "runtime/dialogs/scriptedfiledialog.h"
+#include "support/scriptedfiledialog.h"
 #include "support/testsupport.h"
 
 #include <QDir>

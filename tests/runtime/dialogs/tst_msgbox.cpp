@@ -1,5 +1,5 @@
 #include "modalwatch.h"
-#include "runtime/dialogs/scriptedmessagebox.h"
+#include "support/scriptedmessagebox.h"
 
 #include <QPushButton>
 #include <QScopeGuard>

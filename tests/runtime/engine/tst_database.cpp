@@ -7,7 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <optional>
 
 #include <unistd.h>
 
@@ -56,7 +59,10 @@ private slots:
     void createRefusals_data();
     void createRefusals();
     void engineRefusalsCarryNumbers();
+    void refusalNamesItsField_data();
+    void refusalNamesItsField();
     void transactionRollsBack();
+    void statementOutlivesItsDatabaseObject();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -142,11 +148,13 @@ void TestDatabase::readOnlyFileOpensForReading()
 
 void TestDatabase::lockedByAnotherProcess()
 {
+    if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
+        QSKIP("the sqlite3 shell is not installed");
     GV_TRY(Database::createAtomically(path("locked.gvl"), makeSample));
     // Another program holds the file in an open write transaction.
     QProcess other;
     other.start(QStringLiteral("sqlite3"), {path("locked.gvl")});
-    QVERIFY2(other.waitForStarted(), "the sqlite3 command is needed for this test");
+    QVERIFY(other.waitForStarted());
     other.write("BEGIN EXCLUSIVE; INSERT INTO t VALUES (5, 'x'); SELECT 'held';\n");
     QVERIFY(other.waitForReadyRead(5000));
     QCOMPARE(other.readAllStandardOutput().trimmed(), QByteArray("held"));
@@ -225,14 +233,45 @@ void TestDatabase::engineRefusalsCarryNumbers()
     GV_EXPECT_ERROR(Err::DuplicateValue, db->execute(QStringLiteral("INSERT INTO t VALUES (2, 'a')")));
     GV_EXPECT_ERROR(Err::TypeMismatch, db->execute(QStringLiteral("INSERT INTO t VALUES ('two', 'b')")));
     GV_EXPECT_ERROR(Err::TableNotFound, db->execute(QStringLiteral("SELECT * FROM absent")));
+}
+
+void TestDatabase::refusalNamesItsField_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("check") << "INSERT INTO t VALUES ('two', 'b')" << Err::TypeMismatch << "n";
+    QTest::newRow("unique") << "INSERT INTO t VALUES (2, 'a')" << Err::DuplicateValue << "k";
+    QTest::newRow("not null") << "INSERT INTO u VALUES (NULL)" << Err::EmptyKey << "d";
+    QTest::newRow("unique over two columns") << "INSERT INTO w VALUES (1, 2), (1, 2)" << Err::DuplicateValue << "a";
+    QTest::newRow("no constraint") << "SELECT * FROM absent" << Err::TableNotFound << "";
+}
+
+void TestDatabase::refusalNamesItsField()
+{
+    QFETCH(QString, sql);
+    QFETCH(int, error);
+    QFETCH(QString, field);
+    GV_TRY(Database::createAtomically(path("e.gvl"), [](Database &db) {
+        makeSample(db);
+        db.execute(QStringLiteral("CREATE TABLE u (d DATETIME NOT NULL); CREATE TABLE w (a LONG, b LONG, UNIQUE (a, b))"));
+    }));
+    auto db = Database::open(path("e.gvl"));
+    std::optional<RuntimeError> refusal;
     try {
-        db->execute(QStringLiteral("INSERT INTO t VALUES ('two', 'b')"));
+        db->execute(sql);
     } catch (const RuntimeError &e) {
-        // Users read which field refused; developers get the engine's words and the statement.
-        QVERIFY2(e.description().contains(QLatin1String("'n'")), qPrintable(e.description()));
-        QVERIFY2(e.detail().contains(QLatin1String("CHECK constraint failed")), qPrintable(e.detail()));
-        QVERIFY2(e.detail().contains(QLatin1String("INSERT INTO t")), qPrintable(e.detail()));
+        refusal = e;
     }
+    QVERIFY2(refusal, "the engine took what it must refuse");
+    QCOMPARE(refusal->number(), error);
+    // The field travels in the error; users read its name, developers the engine's words and
+    // the statement.
+    QCOMPARE(refusal->field(), field);
+    if (!field.isEmpty())
+        QVERIFY2(refusal->description().contains(QLatin1Char('\'') + field + QLatin1Char('\'')),
+                 qPrintable(refusal->description()));
+    QVERIFY2(refusal->detail().contains(sql), qPrintable(refusal->detail()));
 }
 
 void TestDatabase::transactionRollsBack()
@@ -250,6 +289,18 @@ void TestDatabase::transactionRollsBack()
     Statement count = db->prepare(QStringLiteral("SELECT count(*) FROM t"));
     QVERIFY(count.step());
     QCOMPARE(count.int64(0), 1);
+}
+
+void TestDatabase::statementOutlivesItsDatabaseObject()
+{
+    // A statement left over after its Database object is gone finds its connection through
+    // the engine, which keeps it until the last statement is finalized: using the statement
+    // then is refused as a misuse, raised like any refusal, never a read of freed memory.
+    GV_TRY(Database::createAtomically(path("s.gvl"), makeSample));
+    auto db = Database::open(path("s.gvl"));
+    Statement refused = db->prepare(QStringLiteral("INSERT INTO t VALUES ('two', 'b')"));
+    db.reset();
+    GV_EXPECT_ERROR(Err::ReservedError, refused.run());
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "messagebox.h"
+#include "runtime/dialogs/messagebox.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "filedialogprovider.h"
+#include "runtime/dialogs/filedialogprovider.h"
 
 #include <QList>
 

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "runtime/data/datasource.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+
+#include <optional>
+
+class QComboBox;
+class QLineEdit;
+
+namespace garvelo {
+
+// The one binder of a text part to a field: a text box's text, or the text part of an
+// editable combo box. It shows the field of the current row (or of the row being added or
+// changed) and shows it anew whenever the record set says the row moved, a pending value
+// changed or the record set was replaced; what the user typed or picked is handed to the data
+// source when it writes, through the FieldBinding that owns this binder. While the record set
+// is on a file that cannot be written, or has no row to take the typing, the text part is
+// read-only and a pick from a combo's list is put back.
+class TextPartBinder : public QObject
+{
+    Q_OBJECT
+
+public:
+    // How a combo's items stand for a field value: by their text, or by their item data (the
+    // row's bound column, while the item shows its list text).
+    enum class ItemMatch { ByText, ByData };
+
+    // `owner` is the FieldBinding the data source asks; it is registered with the data source.
+    TextPartBinder(QLineEdit *box, FieldBinding *owner, QObject *parent);
+    // Typing in the combo's text part and picking an item of its list both count as edits.
+    TextPartBinder(QComboBox *combo, ItemMatch match, FieldBinding *owner, QObject *parent);
+    ~TextPartBinder() override;
+
+    void setDataSource(DataSource *source);
+    DataSource *dataSource() const { return m_source; }
+    void setDataField(const QString &field);
+    const QString &dataField() const { return m_field; }
+
+    QLineEdit *box() const { return m_box; }
+
+    bool isModified() const { return m_modified; }
+    Value editedValue(const ColumnSpec &column) const;
+    // Shows the current row's value anew (or empty), forgetting any change.
+    void showCurrent();
+
+private:
+    void followRecordset();
+    void onPendingValueChanged(int field);
+
+    QPointer<QLineEdit> m_box;
+    QPointer<QComboBox> m_combo;
+    ItemMatch m_match = ItemMatch::ByText;
+    FieldBinding *m_owner;
+    QPointer<DataSource> m_source;
+    QMetaObject::Connection m_replaced;
+    QMetaObject::Connection m_current;
+    QMetaObject::Connection m_pending;
+    QString m_field;
+    bool m_modified = false;
+    std::optional<QString> m_picked; // the item data of the item picked, until text is typed
+};
+
+} // namespace garvelo
