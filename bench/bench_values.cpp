@@ -35,9 +35,9 @@ double nsPerValue(int count, F &&f)
 int main(int argc, char **argv)
 {
     const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
-    const ColumnSpec longColumn{QStringLiteral("Mileage"), ColumnType::Long, 0};
-    const ColumnSpec moneyColumn{QStringLiteral("amount"), ColumnType::Currency, 0};
-    const ColumnSpec dateColumn{QStringLiteral("date"), ColumnType::DateTime, 0};
+    const ColumnInfo longColumn{QStringLiteral("Mileage"), ColumnType::Long, 0};
+    const ColumnInfo moneyColumn{QStringLiteral("amount"), ColumnType::Currency, 0};
+    const ColumnInfo dateColumn{QStringLiteral("date"), ColumnType::DateTime, 0};
 
     std::printf("%-8s %-10s %12s %12s %8s\n", "locale", "kind", "ours ns", "Qt ns", "ratio");
     for (const char *name : {"en_US", "de_DE", "ar_EG"}) {

@@ -32,7 +32,7 @@ const QList<QLocale> &locales()
     std::abort();
 }
 
-void readBack(const ColumnSpec &column, const QString &typed, const QLocale &locale)
+void readBack(const ColumnInfo &column, const QString &typed, const QLocale &locale)
 {
     Value value;
     try {
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const int reader = data[2] % 5;
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data + 3), static_cast<qsizetype>(size - 3));
 
-    static const ColumnSpec columns[] = {
+    static const ColumnInfo columns[] = {
         {QStringLiteral("Mileage"), ColumnType::Long, 0},
         {QStringLiteral("amount"), ColumnType::Currency, 0},
         {QStringLiteral("date"), ColumnType::DateTime, 0},

@@ -128,7 +128,7 @@ bool DBCombo::isModified() const
     return m_binder->isModified();
 }
 
-Value DBCombo::editedValue(const ColumnSpec &column) const
+Value DBCombo::editedValue(const ColumnInfo &column) const
 {
     return m_binder->editedValue(column);
 }

@@ -51,7 +51,7 @@ public:
 
     QString boundField() const override { return dataField(); }
     bool isModified() const override;
-    Value editedValue(const ColumnSpec &column) const override;
+    Value editedValue(const ColumnInfo &column) const override;
     void focusForCorrection() override;
 
     void showPopup() override;

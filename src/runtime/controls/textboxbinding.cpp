@@ -54,7 +54,7 @@ bool TextBoxBinding::isModified() const
     return m_binder->isModified();
 }
 
-Value TextBoxBinding::editedValue(const ColumnSpec &column) const
+Value TextBoxBinding::editedValue(const ColumnInfo &column) const
 {
     return m_binder->editedValue(column);
 }

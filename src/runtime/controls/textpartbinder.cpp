@@ -76,7 +76,7 @@ void TextPartBinder::setDataField(const QString &field)
     showCurrent();
 }
 
-Value TextPartBinder::editedValue(const ColumnSpec &column) const
+Value TextPartBinder::editedValue(const ColumnInfo &column) const
 {
     return parseUserText(column, m_picked ? *m_picked : (m_box ? m_box->text() : QString()), QLocale());
 }

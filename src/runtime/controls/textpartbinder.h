@@ -43,7 +43,7 @@ public:
     QLineEdit *box() const { return m_box; }
 
     bool isModified() const { return m_modified; }
-    Value editedValue(const ColumnSpec &column) const;
+    Value editedValue(const ColumnInfo &column) const;
     // Shows the current row's value anew (or empty), forgetting any change.
     void showCurrent();
 

@@ -21,7 +21,7 @@ public:
     virtual bool isModified() const = 0;
     // What the user entered, converted for the column; raises a run-time error when it does
     // not convert.
-    virtual Value editedValue(const ColumnSpec &column) const = 0;
+    virtual Value editedValue(const ColumnInfo &column) const = 0;
     // Puts the keyboard focus on the control, so that a refused value can be corrected.
     virtual void focusForCorrection() {}
 };

@@ -50,11 +50,11 @@ Recordset::Recordset(std::shared_ptr<Database> db, const QString &source, Record
                 throw RuntimeError(Err::NotUpdatable,
                                    QStringLiteral("The record source selects from more than one table."));
         }
-        const std::vector<ColumnSpec> columns = m_db->columns(m_table);
+        const std::vector<ColumnInfo> columns = m_db->columns(m_table);
         for (int i = 0; i < probe.columnCount(); ++i) {
             const QString origin = probe.columnOrigin(i);
-            ColumnSpec field;
-            for (const ColumnSpec &c : columns) {
+            ColumnInfo field;
+            for (const ColumnInfo &c : columns) {
                 if (c.name.compare(origin, Qt::CaseInsensitive) == 0)
                     field = c;
             }
@@ -67,7 +67,7 @@ Recordset::Recordset(std::shared_ptr<Database> db, const QString &source, Record
     } else {
         m_table = m_db->tableName(stripBrackets(source));
         m_fields = m_db->columns(m_table);
-        for (const ColumnSpec &c : m_fields)
+        for (const ColumnInfo &c : m_fields)
             m_columns << c.name;
         // A table's rows come in the order of its primary key when it has one.
         QStringList order;
@@ -90,7 +90,7 @@ Recordset::Recordset(std::shared_ptr<Database> db, const QString &source, Record
         m_insert = m_db->prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                      .arg(quoteName(m_table), quoted.join(u','), marks.join(u',')));
     m_allColumnsTyped = std::none_of(m_fields.begin(), m_fields.end(),
-                                     [](const ColumnSpec &f) { return f.type == ColumnType::Other; });
+                                     [](const ColumnInfo &f) { return f.type == ColumnType::Other; });
     m_keysetSql = keysetSql;
     loadKeys(keysetSql);
     m_pos = 0;

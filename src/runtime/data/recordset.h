@@ -39,7 +39,7 @@ public:
     const QString &tableName() const { return m_table; }
 
     // The fields, in the source's order.
-    const std::vector<ColumnSpec> &fields() const { return m_fields; }
+    const std::vector<ColumnInfo> &fields() const { return m_fields; }
     // The index of a field matched without regard to case, or -1.
     int fieldIndex(const QString &name) const;
     // The same, raising 3265 when no field has that name.
@@ -138,7 +138,7 @@ private:
     QString m_source;
     RecordsetType m_type;
     QString m_table;
-    std::vector<ColumnSpec> m_fields; // named as the source names them
+    std::vector<ColumnInfo> m_fields; // named as the source names them
     QStringList m_columns;            // the table's own name of each field
     bool m_allColumnsTyped = false;   // every field of a type the program declares
     QString m_keysetSql;

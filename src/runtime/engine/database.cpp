@@ -150,7 +150,7 @@ QString Statement::text(int column) const
     return QString::fromUtf8(data, sqlite3_column_bytes(m_stmt, column));
 }
 
-Value Statement::value(int column, const ColumnSpec &kind) const
+Value Statement::value(int column, const ColumnInfo &kind) const
 {
     switch (sqlite3_column_type(m_stmt, column)) {
     case SQLITE_NULL:
@@ -269,13 +269,13 @@ QString Database::tableName(const QString &name) const
     return st.text(0);
 }
 
-std::vector<ColumnSpec> Database::columns(const QString &table) const
+std::vector<ColumnInfo> Database::columns(const QString &table) const
 {
     Statement st(*this, QStringLiteral("SELECT name, type FROM pragma_table_info(?1) ORDER BY cid"));
     st.bind(1, Value(table));
-    std::vector<ColumnSpec> result;
+    std::vector<ColumnInfo> result;
     while (st.step())
-        result.push_back(ColumnSpec::fromDeclaration(st.text(0), st.text(1)));
+        result.push_back(ColumnInfo::fromDeclaration(st.text(0), st.text(1)));
     return result;
 }
 

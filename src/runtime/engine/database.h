@@ -54,7 +54,7 @@ public:
     std::int64_t int64(int column) const;
     QString text(int column) const;
     // Reads a result column as a value of the given column type.
-    Value value(int column, const ColumnSpec &kind) const;
+    Value value(int column, const ColumnInfo &kind) const;
 
 private:
     RuntimeError failure(int rc) const;
@@ -98,7 +98,7 @@ public:
     // The real name of a table, matched without regard to case; raises 3078 when missing.
     QString tableName(const QString &name) const;
     // The table's columns in order, with their types read from their declarations.
-    std::vector<ColumnSpec> columns(const QString &table) const;
+    std::vector<ColumnInfo> columns(const QString &table) const;
     // The columns of the table's primary key, in key order (empty when it has none).
     QStringList primaryKey(const QString &table) const;
 

@@ -19,13 +19,13 @@ QString quoted(const QString &name)
     return QLatin1Char('\'') + name + QLatin1Char('\'');
 }
 
-[[noreturn]] void refuse(int number, const ColumnSpec &column, const QString &why)
+[[noreturn]] void refuse(int number, const ColumnInfo &column, const QString &why)
 {
     throw RuntimeError(number, QStringLiteral("The field %1 cannot take this value: %2.")
                                    .arg(quoted(column.name), why));
 }
 
-Value longFromWide(const ColumnSpec &column, std::int64_t v)
+Value longFromWide(const ColumnInfo &column, std::int64_t v)
 {
     if (v > std::numeric_limits<std::int32_t>::max() || v < std::numeric_limits<std::int32_t>::min())
         refuse(Err::NumericOverflow, column, QStringLiteral("the number is out of range (%1 to %2)")
@@ -34,7 +34,7 @@ Value longFromWide(const ColumnSpec &column, std::int64_t v)
     return Value(static_cast<std::int32_t>(v));
 }
 
-Value longFromDouble(const ColumnSpec &column, double d)
+Value longFromDouble(const ColumnInfo &column, double d)
 {
     if (!std::isfinite(d))
         refuse(Err::TypeMismatch, column, QStringLiteral("it is not a number"));
@@ -45,7 +45,7 @@ Value longFromDouble(const ColumnSpec &column, double d)
     return Value(static_cast<std::int32_t>(r));
 }
 
-Value currencyOutOfRange(const ColumnSpec &column)
+Value currencyOutOfRange(const ColumnInfo &column)
 {
     refuse(Err::NumericOverflow, column,
            QStringLiteral("the amount is out of range (at most 922337203685477.5807 either way)"));
@@ -53,9 +53,9 @@ Value currencyOutOfRange(const ColumnSpec &column)
 
 } // namespace
 
-ColumnSpec ColumnSpec::fromDeclaration(const QString &name, const QString &declaredType)
+ColumnInfo ColumnInfo::fromDeclaration(const QString &name, const QString &declaredType)
 {
-    ColumnSpec result;
+    ColumnInfo result;
     result.name = name;
     static const QRegularExpression textN(QStringLiteral("^\\s*TEXT\\s*\\(\\s*(\\d+)\\s*\\)\\s*$"),
                                           QRegularExpression::CaseInsensitiveOption);
@@ -74,7 +74,7 @@ ColumnSpec ColumnSpec::fromDeclaration(const QString &name, const QString &decla
     return result;
 }
 
-Value convertForColumn(const ColumnSpec &column, const Value &value)
+Value convertForColumn(const ColumnInfo &column, const Value &value)
 {
     if (value.isNull())
         return value;
@@ -170,7 +170,7 @@ QString displayText(const Value &value, const QLocale &locale)
     return value.get<QString>();
 }
 
-Value parseUserText(const ColumnSpec &column, const QString &text, const QLocale &locale)
+Value parseUserText(const ColumnInfo &column, const QString &text, const QLocale &locale)
 {
     if (text.trimmed().isEmpty())
         return {};

@@ -34,14 +34,14 @@ struct DateTime
 // The column types a logbook uses. Other is anything the program does not declare itself.
 enum class ColumnType { Long, Currency, DateTime, Text, Other };
 
-struct ColumnSpec
+struct ColumnInfo
 {
     QString name;
     ColumnType type = ColumnType::Other;
     int maxLength = 0; // characters (code points, as the file counts them), for Text; 0 = no limit
 
     // Reads a declared type such as "LONG", "Currency", "DATETIME" or "TEXT(15)".
-    static ColumnSpec fromDeclaration(const QString &name, const QString &declaredType);
+    static ColumnInfo fromDeclaration(const QString &name, const QString &declaredType);
 };
 
 // A field's value. Double only carries the result of arithmetic until it is stored.
@@ -72,7 +72,7 @@ private:
 // Converts a value to a column's type the way an assignment to a field does: a fraction
 // into a Long is rounded to the nearest whole number (halves away from zero), money to
 // four decimals. Raises 3421 (does not convert), 3349 (out of range) or 3163 (too long).
-Value convertForColumn(const ColumnSpec &column, const Value &value);
+Value convertForColumn(const ColumnInfo &column, const Value &value);
 
 // The default text of a value: numbers in plain digits, money with only the decimals it
 // needs, dates in the locale's short form with a four-digit year (and the time when it is
@@ -84,7 +84,7 @@ QString displayText(const Value &value, const QLocale &locale = QLocale());
 // form with an optional time of day. Whatever displayText shows reads back as the same
 // value, in every locale and time zone. Empty text is Null. Anything else raises a run-time
 // error whose description names the field.
-Value parseUserText(const ColumnSpec &column, const QString &text, const QLocale &locale = QLocale());
+Value parseUserText(const ColumnInfo &column, const QString &text, const QLocale &locale = QLocale());
 
 // The locale's short date format with a four-digit year.
 QString shortDateFormat(const QLocale &locale);

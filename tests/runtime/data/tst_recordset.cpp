@@ -45,7 +45,7 @@ public:
     }
     QString boundField() const override { return m_field; }
     bool isModified() const override { return m_modified; }
-    Value editedValue(const ColumnSpec &column) const override
+    Value editedValue(const ColumnInfo &column) const override
     {
         ++reads;
         return parseUserText(column, m_typed, QLocale::c());

@@ -17,10 +17,10 @@ Q_DECLARE_METATYPE(garvelo::Value)
 
 namespace {
 
-const ColumnSpec kLong{QStringLiteral("Mileage"), ColumnType::Long, 0};
-const ColumnSpec kMoney{QStringLiteral("amount"), ColumnType::Currency, 0};
-const ColumnSpec kDate{QStringLiteral("date"), ColumnType::DateTime, 0};
-const ColumnSpec kText15{QStringLiteral("service type"), ColumnType::Text, 15};
+const ColumnInfo kLong{QStringLiteral("Mileage"), ColumnType::Long, 0};
+const ColumnInfo kMoney{QStringLiteral("amount"), ColumnType::Currency, 0};
+const ColumnInfo kDate{QStringLiteral("date"), ColumnType::DateTime, 0};
+const ColumnInfo kText15{QStringLiteral("service type"), ColumnType::Text, 15};
 
 DateTime dt(int y, int m, int d, int hh = 0, int mm = 0, int ss = 0)
 {
@@ -192,8 +192,8 @@ void TestValues::parseTyped()
     QFETCH(QString, text);
     QFETCH(Value, expected);
     QFETCH(int, error);
-    const ColumnSpec columns[] = {kLong, kMoney, kDate, kText15};
-    const ColumnSpec &column = columns[type];
+    const ColumnInfo columns[] = {kLong, kMoney, kDate, kText15};
+    const ColumnInfo &column = columns[type];
     const QLocale loc(locale);
     if (error) {
         GV_EXPECT_ERROR(error, parseUserText(column, text, loc));
@@ -233,7 +233,7 @@ void TestValues::convertForField()
     QFETCH(Value, input);
     QFETCH(Value, expected);
     QFETCH(int, error);
-    const ColumnSpec columns[] = {kLong, kMoney, kDate, kText15};
+    const ColumnInfo columns[] = {kLong, kMoney, kDate, kText15};
     if (error) {
         GV_EXPECT_ERROR(error, convertForColumn(columns[type], input));
         return;
@@ -271,7 +271,7 @@ void TestValues::defaultText()
     QCOMPARE(displayText(value, QLocale(locale)), text);
     // What shows in a box reads back as the same value.
     if (!value.isNull() && !value.is<std::int32_t>()) {
-        const ColumnSpec &column = value.is<Currency>() ? kMoney : kDate;
+        const ColumnInfo &column = value.is<Currency>() ? kMoney : kDate;
         QVERIFY(parseUserText(column, text, QLocale(locale)) == value);
     }
 }
@@ -400,7 +400,7 @@ void TestValues::everyLocaleReadsBackWhatItShows()
                                  Value(Currency::fromRaw(-12345678)),
                                  Value(Currency::fromRaw(std::numeric_limits<std::int64_t>::max()))};
     for (const Value &v : shownValues) {
-        const ColumnSpec &column = v.is<DateTime>() ? kDate : v.is<Currency>() ? kMoney : kLong;
+        const ColumnInfo &column = v.is<DateTime>() ? kDate : v.is<Currency>() ? kMoney : kLong;
         const QString shown = displayText(v, loc);
         Value back;
         GV_TRY(back = parseUserText(column, shown, loc));
@@ -409,7 +409,7 @@ void TestValues::everyLocaleReadsBackWhatItShows()
 
     const struct {
         QString localeText;
-        const ColumnSpec &column;
+        const ColumnInfo &column;
         Value expected;
     } ownForm[] = {
         {loc.toString(-1234567), kLong, Value(-1234567)},
