@@ -112,20 +112,6 @@ QWidget *FuelPage::window() const
     return m_picture->window();
 }
 
-bool FuelPage::gridHoldsRefusedValue()
-{
-    const QModelIndex cell = DBGrid2->model()->refusedCell();
-    if (!cell.isValid())
-        return false;
-    msgBox(window(),
-           QStringLiteral("The grid holds a value it could not store. Correct it, or press Esc to undo it, "
-                          "before adding or saving an entry."),
-           MsgBoxStyle::Critical, QStringLiteral("Garvelo"));
-    DBGrid2->view()->setFocus();
-    DBGrid2->view()->setCurrentIndex(cell);
-    return true;
-}
-
 void FuelPage::updateData2()
 {
     m_sources.Data2.update();
@@ -152,7 +138,7 @@ void FuelPage::refreshData2()
 void FuelPage::Command3Click()
 {
     DataSource &data2 = m_sources.Data2;
-    if (gridHoldsRefusedValue())
+    if (gridHoldsRefusedValue(DBGrid2))
         return;
     try {
         requireOpenLogbook(data2);
@@ -169,7 +155,7 @@ void FuelPage::Command3Click()
 
 void FuelPage::Command4Click()
 {
-    if (gridHoldsRefusedValue())
+    if (gridHoldsRefusedValue(DBGrid2))
         return;
     std::optional<BusyCursor> busy;
     busy.emplace();

@@ -53,7 +53,6 @@ public:
 
 private:
     QWidget *window() const;
-    bool gridHoldsRefusedValue();
     // Data2's Update: the new entry written with what the boxes hold.
     void updateData2();
     // Opens Data4 anew on the connection Data2 writes through, so that the entry and the

@@ -84,24 +84,10 @@ QWidget *MaintenancePage::window() const
     return m_picture->window();
 }
 
-bool MaintenancePage::gridHoldsRefusedValue()
-{
-    const QModelIndex cell = DBGrid1->model()->refusedCell();
-    if (!cell.isValid())
-        return false;
-    msgBox(window(),
-           QStringLiteral("The grid holds a value it could not store. Correct it, or press Esc to undo it, "
-                          "before adding or saving an entry."),
-           MsgBoxStyle::Critical, QStringLiteral("Garvelo"));
-    DBGrid1->view()->setFocus();
-    DBGrid1->view()->setCurrentIndex(cell);
-    return true;
-}
-
 void MaintenancePage::Command1Click()
 {
     DataSource &data1 = m_sources.Data1;
-    if (gridHoldsRefusedValue())
+    if (gridHoldsRefusedValue(DBGrid1))
         return;
     try {
         requireOpenLogbook(data1);
@@ -120,7 +106,7 @@ void MaintenancePage::Command1Click()
 void MaintenancePage::Command2Click()
 {
     DataSource &data1 = m_sources.Data1;
-    if (gridHoldsRefusedValue())
+    if (gridHoldsRefusedValue(DBGrid1))
         return;
     try {
         requireOpenLogbook(data1);

@@ -47,7 +47,6 @@ private:
     QWidget *window() const;
     // A value the grid refused and still holds stops Add and Save until it is corrected or
     // undone; the user is told and taken to it.
-    bool gridHoldsRefusedValue();
 
     PictureBox *m_picture;
     LogbookSources &m_sources;

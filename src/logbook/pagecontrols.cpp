@@ -1,6 +1,8 @@
 #include "pagecontrols.h"
 
 #include "runtime/controls/dbgrid.h"
+#include "runtime/controls/dbgridmodel.h"
+#include "runtime/controls/dbgridview.h"
 #include "runtime/controls/textbox.h"
 #include "runtime/controls/textboxbinding.h"
 #include "runtime/dialogs/messagebox.h"
@@ -56,6 +58,20 @@ DBGrid *createGrid(QWidget *parent, const char *name, DataSource &source, const 
         msgBox(grid->window(), description, MsgBoxStyle::Critical, QStringLiteral("Garvelo"));
     });
     return grid;
+}
+
+bool gridHoldsRefusedValue(DBGrid *grid)
+{
+    const QModelIndex cell = grid->model()->refusedCell();
+    if (!cell.isValid())
+        return false;
+    msgBox(grid->window(),
+           QStringLiteral("The grid holds a value it could not store. Correct it, or press Esc to undo it, "
+                          "before adding or saving an entry."),
+           MsgBoxStyle::Critical, QStringLiteral("Garvelo"));
+    grid->view()->setFocus();
+    grid->view()->setCurrentIndex(cell);
+    return true;
 }
 
 } // namespace garvelo::logbook

@@ -42,4 +42,8 @@ struct GridSettings
 DBGrid *createGrid(QWidget *parent, const char *name, DataSource &source, const GridSettings &settings,
                    std::vector<DBGridColumn> columns);
 
+// When `grid` holds a value it refused, says so over the window and puts the cursor on that
+// cell, so that an Add or Save does not write past it; true then.
+bool gridHoldsRefusedValue(DBGrid *grid);
+
 } // namespace garvelo::logbook
