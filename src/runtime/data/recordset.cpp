@@ -481,4 +481,39 @@ void Recordset::deleteCurrent()
     emit currentChanged();
 }
 
+void Recordset::deleteRows(std::vector<int> indexes)
+{
+    requireWritable();
+    std::sort(indexes.begin(), indexes.end(), std::greater<>());
+    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+    if (indexes.empty())
+        return;
+    if (indexes.front() >= recordCount() || indexes.back() < 0)
+        noCurrentRecord();
+    {
+        Statement st = m_db->prepare(QStringLiteral("DELETE FROM %1 WHERE _rowid_ = ?1").arg(quoteName(m_table)));
+        Database::Transaction transaction(*m_db);
+        for (int index : indexes) {
+            st.reset();
+            st.bindInt64(1, m_keys[static_cast<size_t>(index)]);
+            st.run();
+        }
+        st.reset();
+        transaction.commit();
+    }
+    // Written: only now does the keyset follow, from the last row up so that each index
+    // still names its row when it is announced.
+    if (m_mode != EditMode::None)
+        endEdit();
+    for (int index : indexes) {
+        dropCached(m_keys[static_cast<size_t>(index)]);
+        m_keys.erase(m_keys.begin() + index);
+        if (m_pos > index)
+            --m_pos;
+        emit rowRemoved(index);
+    }
+    m_pos = indexes.back();
+    emit currentChanged();
+}
+
 } // namespace garvelo
