@@ -513,8 +513,12 @@ bool DBGridModel::deleteRows(const std::vector<int> &rows)
     } catch (const RuntimeError &e) {
         const QString what = rows.size() == 1 ? QStringLiteral("The row was not deleted.")
                                               : QStringLiteral("None of the %1 rows was deleted.").arg(rows.size());
-        refuse(RuntimeError(e.number(), what + u' ' + e.description(), e.detail()),
-               faultOfPendingRow(index(*std::min_element(rows.begin(), rows.end()), 0)));
+        // A changed row pending elsewhere, refused as it was saved first, is the one to
+        // correct; otherwise the first of the rows.
+        const Recordset *rs = recordset();
+        const int pending = rs && rs->editMode() != Recordset::EditMode::None && rs->isDirty() ? currentRecordRow() : -1;
+        const int first = pending >= 0 ? pending : *std::min_element(rows.begin(), rows.end());
+        refuse(RuntimeError(e.number(), what + u' ' + e.description(), e.detail()), faultOfPendingRow(index(first, 0)));
         return false;
     }
     m_faultCell = QPersistentModelIndex();
