@@ -29,6 +29,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <memory>
@@ -348,6 +349,7 @@ void TestFaults::damagedFileIsRefusedAndLeftUntouched_data()
     QTest::newRow("text file") << "text" << Err::UnrecognizedFormat;
     QTest::newRow("random bytes") << "random" << Err::UnrecognizedFormat;
     QTest::newRow("logbook cut short") << "truncated" << Err::CorruptDatabase;
+    QTest::newRow("damaged schema") << "schema" << Err::CorruptDatabase;
     QTest::newRow("views and triggers in place of the tables") << "views" << Err::TableNotFound;
     QTest::newRow("our tables with other types") << "types" << 0;
 }
@@ -381,6 +383,19 @@ void TestFaults::damagedFileIsRefusedAndLeftUntouched()
         QFile f(whole);
         QVERIFY(f.open(QIODevice::ReadOnly));
         write(f.readAll().left(static_cast<qsizetype>(f.size() / 2)));
+    } else if (kind == QLatin1String("schema")) {
+        // A logbook whose stored table definitions were overwritten with nonsense.
+        GV_TRY(logbook::createLogbookFile(bad));
+        GV_TRY(fillLogbook(bad, 3));
+        // Another program, not this one: the program's own connections refuse such writes.
+        sqlite3 *raw = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(bad).constData(), &raw), SQLITE_OK);
+        const int rc = sqlite3_exec(raw,
+                                    "PRAGMA writable_schema = ON;"
+                                    "UPDATE sqlite_schema SET sql = 'CREATE TABLE auto3 (' WHERE name = 'auto3';",
+                                    nullptr, nullptr, nullptr);
+        sqlite3_close(raw);
+        QCOMPARE(rc, SQLITE_OK);
     } else if (kind == QLatin1String("views")) {
         // Another program's file: the logbook's names are views, with triggers that would
         // write elsewhere whenever anything is added or changed through them.
