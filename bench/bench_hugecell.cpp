@@ -1,7 +1,8 @@
 // What a very long text in one cell costs when a logbook is opened: the main window bound to
 // a logbook of ordinary entries, then to the same logbook with one entry whose description
 // another program made SIZE megabytes long (the file's own length check set aside), built,
-// bound and painted once each; the time of each, their ratio and the process's peak memory.
+// bound and painted once each; the time of each, their ratio and the process's peak memory,
+// and what reading that description once from the file costs, for comparison.
 // Usage: bench_hugecell [SIZE_MB]
 #include "app/form1.h"
 #include "logbook/schema.h"
@@ -45,6 +46,17 @@ double openAndPaintMs(const QString &path)
     return static_cast<double>(t.nsecsElapsed()) / 1e6;
 }
 
+double readOnceMs(const QString &path)
+{
+    QElapsedTimer t;
+    t.start();
+    auto db = Database::open(path);
+    Statement st = db->prepare(QStringLiteral("SELECT description FROM auto3 ORDER BY rowid LIMIT 1"));
+    if (!st.step() || st.text(0).isEmpty())
+        std::fprintf(stderr, "no description read\n");
+    return static_cast<double>(t.nsecsElapsed()) / 1e6;
+}
+
 long peakMb()
 {
     rusage usage{};
@@ -73,5 +85,6 @@ int main(int argc, char **argv)
     std::printf("the same with a %d MB description in the first entry:  %9.1f ms, peak %ld MB\n", megabytes, hugeMs,
                 hugePeak);
     std::printf("ratio: %.2f\n", hugeMs / plainMs);
+    std::printf("reading the %d MB description once from the file:    %9.1f ms\n", megabytes, readOnceMs(huge));
     return 0;
 }
