@@ -1,6 +1,7 @@
 // The main window against the faults of the machine it runs on and of the files it is given:
 // a save killed while it writes the logbook, a disk that fills up under a save or File > New,
-// and damaged or hostile files offered to File > Open. In each the program goes on (or, once
+// and damaged or hostile files offered to File > Open, one with a 50 MB description among
+// them. In each the program goes on (or, once
 // killed, opens the logbook again), tells the user plainly, and loses no stored entry.
 //
 // Covered elsewhere, not repeated here: a fuel Save killed half-way through its walk over
@@ -352,6 +353,7 @@ void TestFaults::damagedFileIsRefusedAndLeftUntouched_data()
     QTest::newRow("damaged schema") << "schema" << Err::CorruptDatabase;
     QTest::newRow("views and triggers in place of the tables") << "views" << Err::TableNotFound;
     QTest::newRow("our tables with other types") << "types" << 0;
+    QTest::newRow("a 50 MB description") << "huge" << 0;
 }
 
 void TestFaults::damagedFileIsRefusedAndLeftUntouched()
@@ -413,6 +415,14 @@ void TestFaults::damagedFileIsRefusedAndLeftUntouched()
                 "CREATE TRIGGER g INSTEAD OF UPDATE ON Gas BEGIN DELETE FROM kept; END;"
                 "CREATE TRIGGER k AFTER UPDATE ON kept BEGIN DELETE FROM kept; END;"));
         }));
+    } else if (kind == QLatin1String("huge")) {
+        // Written by another program past the file's own length check.
+        GV_TRY(logbook::createLogbookFile(bad));
+        GV_TRY(fillLogbook(bad, 3));
+        auto db = Database::open(bad);
+        GV_TRY(db->execute(QStringLiteral("PRAGMA ignore_check_constraints = ON;"
+                                          "UPDATE auto3 SET description = printf('%.*c', 52428800, 'd') "
+                                          "WHERE rowid = (SELECT min(rowid) FROM auto3)")));
     } else if (kind == QLatin1String("types")) {
         // Our table names, every column of another type, holding values no logbook holds.
         GV_TRY(Database::createAtomically(bad, [](Database &db) {
@@ -448,6 +458,14 @@ void TestFaults::damagedFileIsRefusedAndLeftUntouched()
         // A file it can read opens; what it holds that no logbook holds shows as best it can.
         QCOMPARE(m_messages->messages().size(), 0);
         QCOMPARE(f->windowTitle(), QStringLiteral("bad.gvl - Garvelo"));
+    }
+    if (kind == QLatin1String("huge")) {
+        // Shown cut short, and not to be typed over where it shows whole.
+        const QAbstractItemModel *grid = f->maintenance->DBGrid1->model();
+        QCOMPARE(grid->data(grid->index(0, 3)).toString().size(), 1001);
+        QVERIFY(!(grid->flags(grid->index(0, 3)) & Qt::ItemIsEditable));
+        QVERIFY(f->maintenance->Text3->isReadOnly());
+        QVERIFY(!f->maintenance->Text1->isReadOnly());
     }
     QVERIFY(FileState::of(bad) == before); // not one byte written, not even a journal
 }
