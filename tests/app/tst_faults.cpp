@@ -1,8 +1,8 @@
 // The main window against the faults of the machine it runs on and of the files it is given:
 // a save killed while it writes the logbook, a disk that fills up under a save or File > New,
 // and damaged or hostile files offered to File > Open, one with a 50 MB description among
-// them. In each the program goes on (or, once
-// killed, opens the logbook again), tells the user plainly, and loses no stored entry.
+// them. In each the program goes on (or, once killed, opens the logbook again), tells the user
+// plainly, and loses no stored entry.
 //
 // Covered elsewhere, not repeated here: a fuel Save killed half-way through its walk over
 // 100,000 entries (tests/logbook/tst_fuelpage.cpp), a printer that refuses the job and no
