@@ -491,8 +491,9 @@ void Recordset::deleteRows(std::vector<int> indexes)
     if (indexes.front() >= recordCount() || indexes.back() < 0)
         noCurrentRecord();
     {
-        Statement st = m_db->prepare(QStringLiteral("DELETE FROM %1 WHERE _rowid_ = ?1").arg(quoteName(m_table)));
+        // The statement ends before the transaction does, so that a rollback finds it done.
         Database::Transaction transaction(*m_db);
+        Statement st = m_db->prepare(QStringLiteral("DELETE FROM %1 WHERE _rowid_ = ?1").arg(quoteName(m_table)));
         for (int index : indexes) {
             st.reset();
             st.bindInt64(1, m_keys[static_cast<size_t>(index)]);
