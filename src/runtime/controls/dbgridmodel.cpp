@@ -98,6 +98,7 @@ void DBGridModel::followRecordset()
         connect(rs, &Recordset::rowChanged, this, &DBGridModel::onRowChanged),
         connect(rs, &Recordset::rowInserted, this, &DBGridModel::onRowInserted),
         connect(rs, &Recordset::rowRemoved, this, &DBGridModel::onRowRemoved),
+        connect(rs, &Recordset::rowsRemoved, this, &DBGridModel::onRowsRemoved),
         // A value set in the pending row by a bound box shows in the grid's row at once.
         connect(rs, &Recordset::pendingValueChanged, this, [this] { rowDataChanged(currentRecordRow()); }),
     };
@@ -608,14 +609,19 @@ void DBGridModel::onRowInserted(int row)
 
 void DBGridModel::onRowRemoved(int row)
 {
-    if (row < 0 || row >= m_rows)
+    onRowsRemoved(row, row);
+}
+
+void DBGridModel::onRowsRemoved(int first, int last)
+{
+    if (first < 0 || last < first || last >= m_rows)
         return;
-    beginRemoveRows(QModelIndex(), row, row);
-    --m_rows;
-    if (m_markedRow == row)
+    beginRemoveRows(QModelIndex(), first, last);
+    m_rows -= last - first + 1;
+    if (m_markedRow >= first && m_markedRow <= last)
         m_markedRow = -1;
-    else if (m_markedRow > row)
-        --m_markedRow;
+    else if (m_markedRow > last)
+        m_markedRow -= last - first + 1;
     endRemoveRows();
 }
 

@@ -140,6 +140,7 @@ private:
     void onRowChanged(int index);
     void onRowInserted(int index);
     void onRowRemoved(int index);
+    void onRowsRemoved(int first, int last);
 
     QPointer<DataSource> m_source;
     std::vector<DBGridColumn> m_columns;

@@ -502,18 +502,21 @@ void Recordset::deleteRows(std::vector<int> indexes)
         st.reset();
         transaction.commit();
     }
-    // Written: only now does the keyset follow, from the last row up so that each index
-    // still names its row when it is announced.
+    // Written: only now does the keyset follow, one run of neighbouring rows at a time from
+    // the last row up, so that each run's indexes still name its rows when it is announced.
     if (m_mode != EditMode::None)
         endEdit();
-    for (int index : indexes) {
-        dropCached(m_keys[static_cast<size_t>(index)]);
-        m_keys.erase(m_keys.begin() + index);
-        if (m_pos > index)
-            --m_pos;
-        emit rowRemoved(index);
+    for (size_t i = 0; i < indexes.size();) {
+        const int last = indexes[i];
+        int first = last;
+        while (++i < indexes.size() && indexes[i] == first - 1)
+            --first;
+        for (int index = first; index <= last; ++index)
+            dropCached(m_keys[static_cast<size_t>(index)]);
+        m_keys.erase(m_keys.begin() + first, m_keys.begin() + last + 1);
+        m_pos = first;
+        emit rowsRemoved(first, last);
     }
-    m_pos = indexes.back();
     emit currentChanged();
 }
 

@@ -110,6 +110,9 @@ signals:
     void rowChanged(int index);
     void rowInserted(int index);
     void rowRemoved(int index);
+    // The rows first to last were deleted together (deleteRows(): one signal for each run of
+    // neighbouring rows, the last run first).
+    void rowsRemoved(int first, int last);
     // A field of the pending buffer was set; -1: any field may have changed (a dropped Edit
     // shows the stored row again).
     void pendingValueChanged(int field);

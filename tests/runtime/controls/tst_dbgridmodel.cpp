@@ -54,6 +54,8 @@ private slots:
     void rowDeletedElsewhereIsRefused();
     void followsDataSource();
     void deletesOnlyWhenAllowed();
+    void deletingScatteredRows_data();
+    void deletingScatteredRows();
     void deletingRowsWithAChangePending_data();
     void deletingRowsWithAChangePending();
 
@@ -565,6 +567,39 @@ void TestDBGridModel::deletesOnlyWhenAllowed()
     QVERIFY(m_model->removeRows(1, 2));
     QCOMPARE(query(m_path, QStringLiteral("SELECT Mileage FROM auto3")), QStringList({"1"}));
     QCOMPARE(m_model->rowCount(), 2);
+}
+
+void TestDBGridModel::deletingScatteredRows_data()
+{
+    QTest::addColumn<QList<int>>("rows");
+    QTest::addColumn<QStringList>("left");
+    QTest::addColumn<int>("current");
+    QTest::newRow("one row") << QList<int>{1} << QStringList{"1", "3", "4", "5", "6"} << 1;
+    QTest::newRow("every other row") << QList<int>{0, 2, 4} << QStringList{"2", "4", "6"} << 0;
+    QTest::newRow("runs, picked in any order") << QList<int>{5, 0, 3, 1} << QStringList{"3", "5"} << 0;
+    QTest::newRow("to the end") << QList<int>{4, 5, 3} << QStringList{"1", "2", "3"} << 3;
+    QTest::newRow("a row picked twice") << QList<int>{2, 2} << QStringList{"1", "2", "4", "5", "6"} << 2;
+}
+
+void TestDBGridModel::deletingScatteredRows()
+{
+    QFETCH(QList<int>, rows);
+    QFETCH(QStringList, left);
+    QFETCH(int, current);
+    GV_TRY(runSql(m_path, QStringLiteral("INSERT INTO auto3 (Mileage) VALUES (1), (2), (3), (4), (5), (6)")));
+    openGrid(QStringLiteral("auto3"), auto3Columns());
+    GV_TRY(m_data->reposition(5));
+    QVERIFY(m_model->deleteRows(std::vector<int>(rows.begin(), rows.end())));
+    QCOMPARE(query(m_path, QStringLiteral("SELECT Mileage FROM auto3 ORDER BY rowid")), left);
+    // The grid shows what the file holds, row for row, and marks the row that followed the
+    // first one deleted (none when that was the last row).
+    QCOMPARE(m_model->rowCount(), static_cast<int>(left.size()) + 1);
+    QStringList shown;
+    for (int r = 0; r < static_cast<int>(left.size()); ++r)
+        shown << m_model->data(cell(r, Mileage)).toString();
+    QCOMPARE(shown, left);
+    QCOMPARE(rs().position(), current);
+    QCOMPARE(m_model->currentRecordRow(), current < static_cast<int>(left.size()) ? current : -1);
 }
 
 void TestDBGridModel::deletingRowsWithAChangePending_data()
