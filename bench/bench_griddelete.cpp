@@ -10,10 +10,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <numeric>
 
 using namespace garvelo;
 
@@ -41,11 +41,11 @@ int main(int argc, char **argv)
         grid.show();
         grid.grab();
         grid.view()->selectAll();
-        std::vector<int> all(static_cast<size_t>(rows));
-        std::iota(all.begin(), all.end(), 0);
         QElapsedTimer t;
         t.start();
-        const bool deleted = grid.model()->deleteRows(all);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QApplication::sendEvent(grid.view(), &press);
+        const bool deleted = source.recordset()->recordCount() == 0;
         grid.grab();
         const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
         std::printf("%7d rows deleted at once%s: %8.1f ms, %6.2f us a row\n", rows, deleted ? "" : " (REFUSED)", ms,
