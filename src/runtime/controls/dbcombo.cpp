@@ -53,6 +53,7 @@ void DBCombo::followRowSource()
         connect(rs, &Recordset::rowInserted, this, &DBCombo::refill),
         connect(rs, &Recordset::rowChanged, this, &DBCombo::refill),
         connect(rs, &Recordset::rowRemoved, this, &DBCombo::refill),
+        connect(rs, &Recordset::rowsRemoved, this, &DBCombo::refill),
     };
 }
 

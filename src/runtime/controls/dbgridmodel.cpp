@@ -5,6 +5,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <numeric>
 
 namespace garvelo {
 
@@ -13,6 +14,29 @@ namespace {
 const QString kCurrentMark = QStringLiteral("\u25B6"); // the current row
 const QString kEditingMark = QStringLiteral("\u270E"); // the current row, changed and not yet saved
 const QString kNewRowMark = QStringLiteral("*");       // the line for a new row
+
+// The most of a text a cell shows: wider than any column on any screen, and short enough that
+// laying it out and eliding it costs no more than an ordinary value. A text another program
+// made megabytes long would otherwise be laid out whole on every paint.
+constexpr qsizetype kLongestShownText = 1000;
+// The most a cell's editor holds (a line edit's own limit); a longer text would be cut in the
+// editor and stored cut, so such a cell is not edited in place.
+constexpr qsizetype kLongestEditableText = 32767;
+
+QString shownPrefix(const QString &text)
+{
+    if (text.size() <= kLongestShownText)
+        return text;
+    qsizetype n = kLongestShownText;
+    if (text.at(n - 1).isHighSurrogate())
+        --n; // never half a character
+    return text.left(n) + QChar(0x2026);
+}
+
+bool tooLongToEdit(const Value &value)
+{
+    return value.is<QString>() && value.get<QString>().size() > kLongestEditableText;
+}
 
 // How long rows that could not be read (another program holds the file) wait before they are
 // asked for again.
@@ -74,6 +98,7 @@ void DBGridModel::followRecordset()
         connect(rs, &Recordset::rowChanged, this, &DBGridModel::onRowChanged),
         connect(rs, &Recordset::rowInserted, this, &DBGridModel::onRowInserted),
         connect(rs, &Recordset::rowRemoved, this, &DBGridModel::onRowRemoved),
+        connect(rs, &Recordset::rowsRemoved, this, &DBGridModel::onRowsRemoved),
         // A value set in the pending row by a bound box shows in the grid's row at once.
         connect(rs, &Recordset::pendingValueChanged, this, [this] { rowDataChanged(currentRecordRow()); }),
     };
@@ -238,7 +263,10 @@ QVariant DBGridModel::data(const QModelIndex &index, int role) const
         if (index == m_refusedCell)
             return m_refusedText;
         const std::optional<Value> value = shownValue(index.row(), fieldOf(index.column()));
-        return value ? QVariant(displayText(*value, QLocale())) : QVariant();
+        if (!value)
+            return {};
+        const QString text = displayText(*value, QLocale());
+        return role == Qt::DisplayRole ? shownPrefix(text) : text;
     }
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(alignmentOf(m_columns[static_cast<size_t>(index.column())].alignment));
@@ -276,8 +304,12 @@ Qt::ItemFlags DBGridModel::flags(const QModelIndex &index) const
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (fieldOf(index.column()) < 0 || !isWritable())
         return f;
-    if (index.row() == newRowLine() ? m_allowAddNew : m_allowUpdate)
-        f |= Qt::ItemIsEditable;
+    if (index.row() == newRowLine() ? m_allowAddNew : m_allowUpdate) {
+        const std::optional<Value> value =
+            index.row() < m_rows && index != m_refusedCell ? shownValue(index.row(), fieldOf(index.column())) : std::nullopt;
+        if (!value || !tooLongToEdit(*value))
+            f |= Qt::ItemIsEditable;
+    }
     return f;
 }
 
@@ -463,18 +495,32 @@ bool DBGridModel::cancelPending()
 
 bool DBGridModel::removeRows(int row, int count, const QModelIndex &parent)
 {
-    if (parent.isValid() || !canDelete() || count < 1 || row < 0 || row + count > m_rows)
+    if (parent.isValid() || count < 1 || row < 0 || row + count > m_rows)
+        return false;
+    std::vector<int> rows(static_cast<size_t>(count));
+    std::iota(rows.begin(), rows.end(), row);
+    return deleteRows(rows);
+}
+
+bool DBGridModel::deleteRows(const std::vector<int> &rows)
+{
+    if (!canDelete() || rows.empty()
+        || std::any_of(rows.begin(), rows.end(), [this](int r) { return r < 0 || r >= m_rows; }))
         return false;
     // Deleting is the user's explicit word: text typed that did not convert goes with it.
     clearRefusedText();
-    for (int r = row + count - 1; r >= row; --r) {
-        try {
-            m_source->reposition(r);
-            m_source->deleteCurrent();
-        } catch (const RuntimeError &e) {
-            refuse(e, index(r, 0));
-            return false;
-        }
+    try {
+        m_source->deleteRows(rows);
+    } catch (const RuntimeError &e) {
+        const QString what = rows.size() == 1 ? QStringLiteral("The row was not deleted.")
+                                              : QStringLiteral("None of the %1 rows was deleted.").arg(rows.size());
+        // A changed row pending elsewhere, refused as it was saved first, is the one to
+        // correct; otherwise the first of the rows.
+        const Recordset *rs = recordset();
+        const int pending = rs && rs->editMode() != Recordset::EditMode::None && rs->isDirty() ? currentRecordRow() : -1;
+        const int first = pending >= 0 ? pending : *std::min_element(rows.begin(), rows.end());
+        refuse(RuntimeError(e.number(), what + u' ' + e.description(), e.detail()), faultOfPendingRow(index(first, 0)));
+        return false;
     }
     m_faultCell = QPersistentModelIndex();
     return true;
@@ -563,14 +609,19 @@ void DBGridModel::onRowInserted(int row)
 
 void DBGridModel::onRowRemoved(int row)
 {
-    if (row < 0 || row >= m_rows)
+    onRowsRemoved(row, row);
+}
+
+void DBGridModel::onRowsRemoved(int first, int last)
+{
+    if (first < 0 || last < first || last >= m_rows)
         return;
-    beginRemoveRows(QModelIndex(), row, row);
-    --m_rows;
-    if (m_markedRow == row)
+    beginRemoveRows(QModelIndex(), first, last);
+    m_rows -= last - first + 1;
+    if (m_markedRow >= first && m_markedRow <= last)
         m_markedRow = -1;
-    else if (m_markedRow > row)
-        --m_markedRow;
+    else if (m_markedRow > last)
+        m_markedRow -= last - first + 1;
     endRemoveRows();
 }
 

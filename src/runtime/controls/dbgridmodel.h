@@ -33,6 +33,10 @@ class BusyRowRetry;
 // deletes. A row that cannot be read just now (another program holds the file) shows empty
 // and is asked for again a little later (BusyRowRetry, started by retryUnreadRowsLater() once
 // the paint is over); nothing read while painting ever raises.
+//
+// A cell shows at most the first thousand characters of its text, followed by an ellipsis when
+// there is more, so that a text of any length costs a paint no more than a short one; its edit
+// text is the whole value. A text longer than a cell editor can hold is not edited in place.
 class DBGridModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -100,7 +104,10 @@ public:
     // user leaves the line); any other row is changed at once (made current, Edit, value,
     // Update).
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
-    // Deletes rows one by one through the data source, when deletes are allowed.
+    // Deletes the rows together through the data source, when deletes are allowed: all of
+    // them or, when one is refused, none (signalled). The new-row line is not a row to delete.
+    bool deleteRows(const std::vector<int> &rows);
+    // deleteRows() over a range of rows.
     bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
 
 signals:
@@ -133,6 +140,7 @@ private:
     void onRowChanged(int index);
     void onRowInserted(int index);
     void onRowRemoved(int index);
+    void onRowsRemoved(int first, int last);
 
     QPointer<DataSource> m_source;
     std::vector<DBGridColumn> m_columns;

@@ -205,15 +205,12 @@ void DBGridView::paintEvent(QPaintEvent *event)
 void DBGridView::deleteSelectedRows()
 {
     std::vector<int> rows;
-    for (const QModelIndex &i : selectionModel()->selectedRows())
-        rows.push_back(i.row());
-    std::sort(rows.begin(), rows.end(), std::greater<>());
-    for (int row : rows) {
-        if (row == m_model->newRowLine())
-            continue;
-        if (!m_model->removeRows(row, 1))
-            break;
+    for (const QModelIndex &i : selectionModel()->selectedRows()) {
+        if (i.row() != m_model->newRowLine())
+            rows.push_back(i.row());
     }
+    if (!rows.empty())
+        m_model->deleteRows(rows);
 }
 
 } // namespace garvelo

@@ -88,8 +88,10 @@ void TextPartBinder::showCurrent()
     if (!m_box)
         return;
     // Shown anew on every move and whenever the data source takes another record set.
-    m_box->setReadOnly(!canTakeTyping(m_source));
     const QString text = displayText(currentFieldValue(m_source, m_field), QLocale());
+    // A text longer than the box holds (another program wrote it) shows cut short; typing
+    // over it would store the cut text, so the box takes no typing on that row.
+    m_box->setReadOnly(!canTakeTyping(m_source) || text.size() > m_box->maxLength());
     if (m_combo) {
         // The item that stands for this value shows its own text.
         int item = -1;

@@ -19,7 +19,8 @@ namespace garvelo {
 // changed or the record set was replaced; what the user typed or picked is handed to the data
 // source when it writes, through the FieldBinding that owns this binder. While the record set
 // is on a file that cannot be written, or has no row to take the typing, the text part is
-// read-only and a pick from a combo's list is put back.
+// read-only and a pick from a combo's list is put back. So is a text part showing a value
+// longer than it can hold (its maxLength()), which it shows cut short.
 class TextPartBinder : public QObject
 {
     Q_OBJECT

@@ -159,4 +159,14 @@ void DataSource::deleteCurrent()
     requireRecordset().deleteCurrent();
 }
 
+void DataSource::deleteRows(const std::vector<int> &indexes)
+{
+    Recordset &rs = requireRecordset();
+    const bool editingOneOfThem = rs.editMode() == Recordset::EditMode::Edit
+                                  && std::find(indexes.begin(), indexes.end(), rs.position()) != indexes.end();
+    if (!editingOneOfThem)
+        saveIfChanged();
+    rs.deleteRows(indexes);
+}
+
 } // namespace garvelo

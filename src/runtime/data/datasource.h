@@ -103,6 +103,10 @@ public:
     void cancelUpdate();
     // Deletes the current row.
     void deleteCurrent();
+    // Deletes the rows at `indexes` together, all or none (Recordset::deleteRows). A changed
+    // row pending elsewhere is saved first, and if that is refused nothing is deleted; a
+    // change pending on one of the rows themselves goes with them.
+    void deleteRows(const std::vector<int> &indexes);
 
 signals:
     // Another record set is about to take the place of the one in use (or of none).

@@ -481,4 +481,43 @@ void Recordset::deleteCurrent()
     emit currentChanged();
 }
 
+void Recordset::deleteRows(std::vector<int> indexes)
+{
+    requireWritable();
+    std::sort(indexes.begin(), indexes.end(), std::greater<>());
+    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+    if (indexes.empty())
+        return;
+    if (indexes.front() >= recordCount() || indexes.back() < 0)
+        noCurrentRecord();
+    {
+        // The statement ends before the transaction does, so that a rollback finds it done.
+        Database::Transaction transaction(*m_db);
+        Statement st = m_db->prepare(QStringLiteral("DELETE FROM %1 WHERE _rowid_ = ?1").arg(quoteName(m_table)));
+        for (int index : indexes) {
+            st.reset();
+            st.bindInt64(1, m_keys[static_cast<size_t>(index)]);
+            st.run();
+        }
+        st.reset();
+        transaction.commit();
+    }
+    // Written: only now does the keyset follow, one run of neighbouring rows at a time from
+    // the last row up, so that each run's indexes still name its rows when it is announced.
+    if (m_mode != EditMode::None)
+        endEdit();
+    for (size_t i = 0; i < indexes.size();) {
+        const int last = indexes[i];
+        int first = last;
+        while (++i < indexes.size() && indexes[i] == first - 1)
+            --first;
+        for (int index = first; index <= last; ++index)
+            dropCached(m_keys[static_cast<size_t>(index)]);
+        m_keys.erase(m_keys.begin() + first, m_keys.begin() + last + 1);
+        m_pos = first;
+        emit rowsRemoved(first, last);
+    }
+    emit currentChanged();
+}
+
 } // namespace garvelo

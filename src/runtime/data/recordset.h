@@ -75,6 +75,11 @@ public:
     void cancelUpdate();
     // Deletes the current row; the row after it (or past the end) becomes current.
     void deleteCurrent();
+    // Deletes the rows at `indexes` (any order, repeats ignored) in one transaction: all of
+    // them, or, when the engine refuses any, none, with the error raised and the keyset and
+    // current row as they were. A row another program deleted already counts as deleted. On
+    // success the row that followed the first one deleted (or past the end) becomes current.
+    void deleteRows(std::vector<int> indexes);
     // When the current row has been deleted by another program, takes it out of the keyset;
     // the row after it becomes current.
     void dropCurrentIfDeleted();
@@ -105,6 +110,9 @@ signals:
     void rowChanged(int index);
     void rowInserted(int index);
     void rowRemoved(int index);
+    // The rows first to last were deleted together (deleteRows(): one signal for each run of
+    // neighbouring rows, the last run first).
+    void rowsRemoved(int first, int last);
     // A field of the pending buffer was set; -1: any field may have changed (a dropped Edit
     // shows the stored row again).
     void pendingValueChanged(int field);

@@ -60,6 +60,9 @@ private slots:
     void refusalElsewhereInRowMovesCursorThere();
     void refusedRowKeepsGridOnIt();
     void deleteKeyRemovesSelectedRows();
+    void selectedRowsAreDeletedAllOrNone();
+    void longTextShowsAPrefixAndKeepsItsValue_data();
+    void longTextShowsAPrefixAndKeepsItsValue();
     void largeTableIsReadOnlyWhereShown();
     void mouseUpAnywhereOverTheGrid();
     void tabLeavesTheGrid_data();
@@ -641,6 +644,86 @@ void TestDBGrid::deleteKeyRemovesSelectedRows()
     view()->selectRow(0);
     QTest::keyClick(view(), Qt::Key_Delete);
     QCOMPARE(query(m_path, QStringLiteral("SELECT Mileage FROM auto3")), QStringList({"30"}));
+}
+
+void TestDBGrid::selectedRowsAreDeletedAllOrNone()
+{
+    GV_TRY(runSql(m_path, QStringLiteral("INSERT INTO auto3 (Mileage) VALUES (10), (20), (30), (40), (50)")));
+    // Another program's rule refuses to let the entry at 30 go.
+    GV_TRY(runSql(m_path, QStringLiteral("CREATE TRIGGER keep30 BEFORE DELETE ON auto3 WHEN old.Mileage = 30 "
+                                         "BEGIN SELECT RAISE(ABORT, 'entry 30 is kept'); END")));
+    openGrid(QStringLiteral("auto3"), auto3Columns());
+    QSignalSpy errors(m_grid.get(), &DBGrid::errorOccurred);
+    const QStringList all{"10", "20", "30", "40", "50"};
+
+    // Rows 10 to 40 picked in the record selector: the refusal at 30 keeps all four, not
+    // only the ones deleted before it.
+    view()->setFocus();
+    view()->selectRow(0);
+    for (int r : {1, 2, 3})
+        view()->selectionModel()->select(cell(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QTest::keyClick(view(), Qt::Key_Delete);
+    QTRY_COMPARE(errors.size(), 1);
+    QVERIFY2(errors.at(0).at(1).toString().startsWith(QLatin1String("None of the 4 rows was deleted.")),
+             qPrintable(errors.at(0).at(1).toString()));
+    QCOMPARE(query(m_path, QStringLiteral("SELECT Mileage FROM auto3 ORDER BY rowid")), all);
+    QCOMPARE(m_grid->model()->rowCount(), 6); // five rows and the new-row line
+    for (int r = 0; r < 5; ++r)
+        QCOMPARE(m_grid->model()->data(cell(r, Mileage)).toString(), all.at(r));
+
+    // Once the rule is gone the same pick goes as one; the row that followed becomes current.
+    GV_TRY(runSql(m_path, QStringLiteral("DROP TRIGGER keep30")));
+    QTest::keyClick(view(), Qt::Key_Delete);
+    QCOMPARE(query(m_path, QStringLiteral("SELECT Mileage FROM auto3")), QStringList{"50"});
+    QCOMPARE(m_grid->model()->rowCount(), 2);
+    QCOMPARE(rs().position(), 0);
+    QCOMPARE(rs().value(QStringLiteral("Mileage")), Value(50));
+    QTest::qWait(50);
+    QCOMPARE(errors.size(), 1);
+}
+
+void TestDBGrid::longTextShowsAPrefixAndKeepsItsValue_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("editable");
+    const QString emoji = QStringLiteral("\U0001F697"); // two UTF-16 units
+    QTest::newRow("a thousand characters, shown whole") << QString(1000, u'a') << QString(1000, u'a') << true;
+    QTest::newRow("one more, cut") << QString(1001, u'a') << QString(1000, u'a') + QChar(0x2026) << true;
+    QTest::newRow("never half a character") << QString(999, u'a') + emoji << QString(999, u'a') + QChar(0x2026)
+                                            << true;
+    QTest::newRow("longer than an editor holds") << QString(32768, u'b') << QString(1000, u'b') + QChar(0x2026)
+                                                 << false;
+    QTest::newRow("megabytes") << QString(3'000'000, u'c') << QString(1000, u'c') + QChar(0x2026) << false;
+}
+
+void TestDBGrid::longTextShowsAPrefixAndKeepsItsValue()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QFETCH(bool, editable);
+    // Another program wrote the text past the file's own length check.
+    {
+        auto db = Database::open(m_path);
+        db->execute(QStringLiteral("PRAGMA ignore_check_constraints = ON"));
+        Statement st = db->prepare(QStringLiteral("INSERT INTO auto3 (Mileage, description) VALUES (10, ?1), (20, 'short')"));
+        st.bind(1, Value(text));
+        st.run();
+    }
+    openGrid(QStringLiteral("auto3"), auto3Columns());
+    const QModelIndex at = cell(0, Description);
+    QCOMPARE(m_grid->model()->data(at, Qt::DisplayRole).toString(), shown);
+    QCOMPARE(m_grid->model()->data(at, Qt::EditRole).toString(), text);
+    QCOMPARE(bool(m_grid->model()->flags(at) & Qt::ItemIsEditable), editable);
+    QVERIFY(m_grid->model()->flags(cell(0, Mileage)) & Qt::ItemIsEditable);
+    QVERIFY(!m_grid->grab().isNull());
+
+    // Picking the row, editing another cell of it and leaving it keep the text whole.
+    clickCell(cell(0, Mileage));
+    QVERIFY(m_grid->model()->setData(cell(0, Mileage), QStringLiteral("11")));
+    clickCell(cell(1, Mileage));
+    const QStringList stored = query(m_path, QStringLiteral("SELECT Mileage, description FROM auto3 ORDER BY rowid LIMIT 1"));
+    QVERIFY(stored == QStringList{QStringLiteral("11|") + text}); // not printed: megabytes
 }
 
 void TestDBGrid::largeTableIsReadOnlyWhereShown()

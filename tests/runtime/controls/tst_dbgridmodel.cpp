@@ -54,6 +54,10 @@ private slots:
     void rowDeletedElsewhereIsRefused();
     void followsDataSource();
     void deletesOnlyWhenAllowed();
+    void deletingScatteredRows_data();
+    void deletingScatteredRows();
+    void deletingRowsWithAChangePending_data();
+    void deletingRowsWithAChangePending();
 
 private:
     void openGrid(const QString &source, std::vector<DBGridColumn> columns);
@@ -563,6 +567,80 @@ void TestDBGridModel::deletesOnlyWhenAllowed()
     QVERIFY(m_model->removeRows(1, 2));
     QCOMPARE(query(m_path, QStringLiteral("SELECT Mileage FROM auto3")), QStringList({"1"}));
     QCOMPARE(m_model->rowCount(), 2);
+}
+
+void TestDBGridModel::deletingScatteredRows_data()
+{
+    QTest::addColumn<QList<int>>("rows");
+    QTest::addColumn<QStringList>("left");
+    QTest::addColumn<int>("current");
+    QTest::newRow("one row") << QList<int>{1} << QStringList{"1", "3", "4", "5", "6"} << 1;
+    QTest::newRow("every other row") << QList<int>{0, 2, 4} << QStringList{"2", "4", "6"} << 0;
+    QTest::newRow("runs, picked in any order") << QList<int>{5, 0, 3, 1} << QStringList{"3", "5"} << 0;
+    QTest::newRow("to the end") << QList<int>{4, 5, 3} << QStringList{"1", "2", "3"} << 3;
+    QTest::newRow("a row picked twice") << QList<int>{2, 2} << QStringList{"1", "2", "4", "5", "6"} << 2;
+}
+
+void TestDBGridModel::deletingScatteredRows()
+{
+    QFETCH(QList<int>, rows);
+    QFETCH(QStringList, left);
+    QFETCH(int, current);
+    GV_TRY(runSql(m_path, QStringLiteral("INSERT INTO auto3 (Mileage) VALUES (1), (2), (3), (4), (5), (6)")));
+    openGrid(QStringLiteral("auto3"), auto3Columns());
+    GV_TRY(m_data->reposition(5));
+    QVERIFY(m_model->deleteRows(std::vector<int>(rows.begin(), rows.end())));
+    QCOMPARE(query(m_path, QStringLiteral("SELECT Mileage FROM auto3 ORDER BY rowid")), left);
+    // The grid shows what the file holds, row for row, and marks the row that followed the
+    // first one deleted (none when that was the last row).
+    QCOMPARE(m_model->rowCount(), static_cast<int>(left.size()) + 1);
+    QStringList shown;
+    for (int r = 0; r < static_cast<int>(left.size()); ++r)
+        shown << m_model->data(cell(r, Mileage)).toString();
+    QCOMPARE(shown, left);
+    QCOMPARE(rs().position(), current);
+    QCOMPARE(m_model->currentRecordRow(), current < static_cast<int>(left.size()) ? current : -1);
+}
+
+void TestDBGridModel::deletingRowsWithAChangePending_data()
+{
+    QTest::addColumn<int>("pendingRow"); // its Mileage changed, not yet saved
+    QTest::addColumn<int>("typed");
+    QTest::addColumn<QList<int>>("rows");
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("change on a deleted row goes with it") << 1 << 99 << QList<int>{2, 1} << QStringList{"1", "4"} << false;
+    QTest::newRow("even one the file would refuse") << 1 << 13 << QList<int>{1, 2} << QStringList{"1", "4"} << false;
+    QTest::newRow("change elsewhere is saved first") << 0 << 99 << QList<int>{2, 3} << QStringList{"99", "2"} << false;
+    QTest::newRow("refused change elsewhere stops the delete")
+        << 0 << 13 << QList<int>{2, 3} << QStringList{"1", "2", "3", "4"} << true;
+}
+
+void TestDBGridModel::deletingRowsWithAChangePending()
+{
+    QFETCH(int, pendingRow);
+    QFETCH(int, typed);
+    QFETCH(QList<int>, rows);
+    QFETCH(QStringList, stored);
+    QFETCH(bool, refused);
+    GV_TRY(runSql(m_path, QStringLiteral("INSERT INTO auto3 (Mileage) VALUES (1), (2), (3), (4);"
+                                         "CREATE TRIGGER no13 BEFORE UPDATE ON auto3 WHEN new.Mileage = 13 "
+                                         "BEGIN SELECT RAISE(ABORT, 'no 13'); END")));
+    openGrid(QStringLiteral("auto3"), auto3Columns());
+    QSignalSpy errors(m_model.get(), &DBGridModel::errorOccurred);
+    GV_TRY(m_data->reposition(pendingRow));
+    GV_TRY(m_data->setPendingValue(Mileage, Value(typed)));
+
+    QCOMPARE(m_model->deleteRows(std::vector<int>(rows.begin(), rows.end())), !refused);
+    QCOMPARE(query(m_path, QStringLiteral("SELECT Mileage FROM auto3 ORDER BY rowid")), stored);
+    QCOMPARE(m_model->rowCount(), static_cast<int>(stored.size()) + 1);
+    QCOMPARE(errors.size(), refused ? 1 : 0);
+    if (refused) {
+        // The change stays pending for correction, its cell named.
+        QCOMPARE(rs().editMode(), Recordset::EditMode::Edit);
+        QCOMPARE(rs().value(Mileage), Value(typed));
+        QCOMPARE(m_model->faultCell(), cell(pendingRow, Mileage));
+    }
 }
 
 QTEST_MAIN(TestDBGridModel)

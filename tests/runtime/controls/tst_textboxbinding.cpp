@@ -46,6 +46,7 @@ private slots:
     void refusedTextStaysForCorrection();
     void comboTextPartIsBound();
     void boxAndSourceMayGoInEitherOrder();
+    void textLongerThanTheBoxIsShownCutAndKept();
 
 private:
     Recordset &rs() { return m_data->requireRecordset(); }
@@ -336,6 +337,36 @@ void TestTextBoxBinding::boxAndSourceMayGoInEitherOrder()
     QCOMPARE(binding->dataSource(), nullptr);
     binding->showCurrent();
     QCOMPARE(box->text(), QString());
+}
+
+void TestTextBoxBinding::textLongerThanTheBoxIsShownCutAndKept()
+{
+    // Another program wrote a description far past the file's own length check.
+    const QString longText = QString(40000, u'x');
+    {
+        auto db = Database::open(m_path);
+        db->execute(QStringLiteral("PRAGMA ignore_check_constraints = ON"));
+        Statement st = db->prepare(QStringLiteral("INSERT INTO auto3 (Mileage, description) VALUES (10, ?1), (20, 'short')"));
+        st.bind(1, Value(longText));
+        st.run();
+    }
+    GV_TRY(m_data->refresh());
+    QLineEdit *description = boundBox(QStringLiteral("description"));
+    QLineEdit *mileage = boundBox(QStringLiteral("Mileage"));
+    QCOMPARE(description->text(), longText.left(description->maxLength()));
+    QVERIFY(description->isReadOnly()); // typing over it would store the cut text
+    QVERIFY(!mileage->isReadOnly());
+
+    // The other boxes of the row still save, and the long text stays whole.
+    type(mileage, QStringLiteral("11"));
+    GV_TRY(m_data->update());
+    QVERIFY(query(m_path, QStringLiteral("SELECT Mileage, description FROM auto3 ORDER BY rowid LIMIT 1"))
+            == QStringList{QStringLiteral("11|") + longText});
+
+    // A row of ordinary length takes typing again.
+    GV_TRY(m_data->reposition(1));
+    QCOMPARE(description->text(), QStringLiteral("short"));
+    QVERIFY(!description->isReadOnly());
 }
 
 QTEST_MAIN(TestTextBoxBinding)
