@@ -187,7 +187,8 @@ Recordset::CachedRow Recordset::fetch(std::int64_t rowid) const
 {
     if (const CachedRow *hit = m_cache.object(rowid))
         return *hit;
-    CachedRow row = readRow(rowid);
+    // The current row is already read: a grid showing it reads it no second time.
+    CachedRow row = m_currentRowid == rowid ? m_current : readRow(rowid);
     m_cache.insert(rowid, new CachedRow(row));
     return row;
 }
