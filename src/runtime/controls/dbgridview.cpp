@@ -89,6 +89,10 @@ DBGridView::~DBGridView() = default;
 
 void DBGridView::followCurrentRecord(int row)
 {
+    if (!isVisible()) {
+        m_followWhenShown = true;
+        return;
+    }
     if (m_gate->isPicking() || row < 0 || model()->columnCount() == 0)
         return;
     const QModelIndex current = currentIndex();
@@ -211,6 +215,15 @@ void DBGridView::deleteSelectedRows()
     }
     if (!rows.empty())
         m_model->deleteRows(rows);
+}
+
+void DBGridView::showEvent(QShowEvent *event)
+{
+    QTableView::showEvent(event);
+    if (m_followWhenShown) {
+        m_followWhenShown = false;
+        followCurrentRecord(m_model->currentRecordRow());
+    }
 }
 
 } // namespace garvelo

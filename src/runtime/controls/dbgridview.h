@@ -26,7 +26,9 @@ public:
 
     DBGridModel *gridModel() const { return m_model; }
 
-    // Puts the current cell on `row`, the data source's current row (-1: leaves it).
+    // Puts the current cell on `row`, the data source's current row (-1: leaves it). A grid
+    // on a page behind follows once it is shown, so that a walk over every row (a report)
+    // costs it nothing.
     void followCurrentRecord(int row);
 
     // Searching by typed letters would read every row of a large table.
@@ -46,6 +48,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void deleteSelectedRows();
@@ -56,6 +59,7 @@ private:
     QPointer<QWidget> m_keepEditor;    // an editor whose value was just refused
     QPersistentModelIndex m_moveTo;    // the cell a refusal asks to correct, when not this one
     bool m_editorHeld = false;
+    bool m_followWhenShown = false;    // the current row moved while the grid was hidden
 };
 
 } // namespace garvelo

@@ -64,6 +64,7 @@ private slots:
     void longTextShowsAPrefixAndKeepsItsValue_data();
     void longTextShowsAPrefixAndKeepsItsValue();
     void largeTableIsReadOnlyWhereShown();
+    void hiddenGridFollowsWhenShown();
     void mouseUpAnywhereOverTheGrid();
     void tabLeavesTheGrid_data();
     void tabLeavesTheGrid();
@@ -763,6 +764,23 @@ void TestDBGrid::largeTableIsReadOnlyWhereShown()
     QTest::keyClick(view(), Qt::Key_Z);
     m_grid->grab();
     QVERIFY2(probe.rowsRead() <= 2 * shownRows, qPrintable(QString::number(probe.rowsRead())));
+}
+
+void TestDBGrid::hiddenGridFollowsWhenShown()
+{
+    // A grid on a page behind does not follow each move of a walk (a report over every row),
+    // but stands on the data source's current row once it is shown.
+    GV_TRY(runSql(m_path, QStringLiteral("INSERT INTO auto3 (Mileage) VALUES (10), (20), (30), (40)")));
+    openGrid(QStringLiteral("auto3"), auto3Columns());
+    clickCell(cell(1, Description));
+    m_grid->hide();
+    GV_TRY(rs().moveFirst());
+    while (!rs().isEOF() && rs().position() < 3)
+        GV_TRY(rs().moveNext());
+    QCOMPARE(view()->currentIndex().row(), 1);
+    m_grid->show();
+    QCOMPARE(view()->currentIndex(), cell(3, Description));
+    QCOMPARE(m_grid->model()->headerData(3, Qt::Vertical).toString(), QStringLiteral("\u25B6"));
 }
 
 void TestDBGrid::mouseUpAnywhereOverTheGrid()
