@@ -74,6 +74,7 @@ private slots:
     void writeRefusedOnceThePathLeadsElsewhere_data();
     void writeRefusedOnceThePathLeadsElsewhere();
     void readsGiveUpSoonWritesWaitAndSaySo();
+    void folderMadeUnwritableIsNamed();
     void killedBuildLeavesNothingForLong_data();
     void killedBuildLeavesNothingForLong();
     void buildUnderWayIsNoLeftover();
@@ -369,6 +370,49 @@ void TestDatabase::writeRefusedOnceThePathLeadsElsewhere()
             QVERIFY2(e.description().contains(QLatin1String("deleted, moved or replaced")), qPrintable(e.description()));
         }
     }
+}
+
+void TestDatabase::folderMadeUnwritableIsNamed()
+{
+    // The folder of an open file is made unwritable: the journal cannot be made beside it.
+    // The superuser writes anywhere, so then an ordinary user does it in a process of its own.
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("car")));
+    const QString folder = path("car");
+    GV_TRY(Database::createAtomically(path("car/a.gvl"), makeSample));
+    auto scenario = [&]() -> int {
+        try {
+            auto db = Database::open(path("car/a.gvl"));
+            if (!QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner))
+                return 10;
+            db->execute(QStringLiteral("INSERT INTO t VALUES (2, 'b')"));
+            return 11; // written after all
+        } catch (const RuntimeError &e) {
+            if (e.number() != Err::ReadOnly)
+                return 12;
+            return e.description().contains(QLatin1String("folder")) ? 0 : 13;
+        }
+    };
+    int outcome = 0;
+    if (::geteuid() != 0) {
+        outcome = scenario();
+    } else {
+        constexpr uid_t nobody = 65534;
+        for (const QString &p : {m_dir->path(), folder, path("car/a.gvl")})
+            QCOMPARE(::chown(QFile::encodeName(p).constData(), nobody, nobody), 0);
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(::setgid(nobody) == 0 && ::setuid(nobody) == 0 ? scenario() : 20);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        outcome = WEXITSTATUS(status);
+    }
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(outcome, 0);
+    auto db = Database::open(path("car/a.gvl"));
+    Statement count = db->prepare(QStringLiteral("SELECT count(*) FROM t"));
+    QVERIFY(count.step());
+    QCOMPARE(count.int64(0), 1);
 }
 
 void TestDatabase::readsGiveUpSoonWritesWaitAndSaySo()
