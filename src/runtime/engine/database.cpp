@@ -242,6 +242,9 @@ Database::Database(sqlite3 *db, QString path, bool readOnly) : m_db(db), m_path(
 
 Database::~Database()
 {
+    // A statement may keep the connection open past this object: its busy handler must not
+    // point here any more.
+    sqlite3_busy_handler(m_db, nullptr, nullptr);
     sqlite3_close_v2(m_db);
 }
 
