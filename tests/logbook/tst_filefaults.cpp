@@ -89,6 +89,7 @@ private slots:
     void cleanup();
     void entryTypedIntoAChangedLogbook_data();
     void entryTypedIntoAChangedLogbook();
+    void replacedLogbookReadAnewStaysApart();
 
 private:
     QString file(const QString &name) const { return m_dir->filePath(name); }
@@ -296,6 +297,35 @@ void TestFileFaults::entryTypedIntoAChangedLogbook()
         QCOMPARE(storedMileages(original), stored);
     if (!otherFile.isEmpty())
         QCOMPARE(fileHash(file("a.gvl")), otherFile);
+}
+
+void TestFileFaults::replacedLogbookReadAnewStaysApart()
+{
+    // A report reads its rows anew under the logbook's name; by then another program has put
+    // a file of its own there. The source must not move over to that file alone and write
+    // into it.
+    GV_TRY(createLogbookFile(file("a.gvl")));
+    GV_TRY(storeFuelEntry(file("a.gvl"), QStringLiteral("2024-01-05 00:00:00"), 1000));
+    openLogbook(file("a.gvl"));
+    GV_TRY(createLogbookFile(file("other.gvl")));
+    GV_TRY(storeFuelEntry(file("other.gvl"), QStringLiteral("2023-06-01 00:00:00"), 7));
+    const QByteArray otherFile = fileHash(file("other.gvl"));
+    QCOMPARE(::link(QFile::encodeName(file("a.gvl")).constData(), QFile::encodeName(file("kept.gvl")).constData()), 0);
+    QCOMPARE(::rename(QFile::encodeName(file("other.gvl")).constData(), QFile::encodeName(file("a.gvl")).constData()), 0);
+
+    DataSource &data2 = m_sources->Data2;
+    Recordset *before = data2.recordset();
+    data2.setRecordSource(QStringLiteral("SELECT Gas.* FROM Gas ORDER BY Gas.date"));
+    GV_EXPECT_ERROR(Err::CannotOpenOrLocked, data2.refresh());
+    QCOMPARE(data2.recordset(), before);
+    QCOMPARE(data2.recordset()->database(), m_sources->Data4.recordset()->database());
+
+    // Adding or changing an entry is refused at once, before anything is typed.
+    GV_EXPECT_ERROR(Err::CannotOpenOrLocked, data2.addNew());
+    GV_EXPECT_ERROR(Err::CannotOpenOrLocked, data2.setPendingValue(before->requireField(QStringLiteral("Mileage")), Value(45000)));
+    QCOMPARE(before->editMode(), Recordset::EditMode::None);
+    QCOMPARE(fileHash(file("a.gvl")), otherFile);
+    QCOMPARE(storedMileages(file("kept.gvl")), QList<qint64>{1000});
 }
 
 QTEST_MAIN(TestFileFaults)
