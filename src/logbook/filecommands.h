@@ -26,9 +26,9 @@ public:
 
     // File > Open: the Open dialog, then the chosen logbook is bound and named in the caption.
     // Cancel binds the name already held again. An entry being typed on a page is written
-    // first; one that cannot be is kept or discarded as the user chooses (keepPendingEntries). Any other error is shown as
-    // "Error N has occurred."; an error while binding again after Cancel is raised to the
-    // caller (start-up ignores it; the menu shows it).
+    // first; one that cannot be is kept or discarded as the user chooses (keepPendingEntries).
+    // Any other error is shown as "Error N has occurred."; an error while binding again after
+    // Cancel is raised to the caller (start-up ignores it; the menu shows it).
     void openfileClick();
 
     // File > New: the Save As dialog, a new empty logbook made under the chosen name (all of
@@ -60,7 +60,8 @@ private:
     // goes on (true; the binding that follows drops it).
     bool keepPendingEntries();
     // After a cancelled dialog: binds the name already held again, once any entry being
-    // typed is written; false when that entry was refused. A binding error is raised.
+    // typed is written or discarded; false when the user keeps an entry that could not be
+    // written. A binding error is raised.
     bool bindHeldNameAgain();
     void setCaption(const QString &title);
     void showError(const QString &text);
