@@ -90,6 +90,7 @@ private slots:
     void entryTypedIntoAChangedLogbook_data();
     void entryTypedIntoAChangedLogbook();
     void replacedLogbookReadAnewStaysApart();
+    void readOnlyLogbookRefusesAnEntryAtOnce();
 
 private:
     QString file(const QString &name) const { return m_dir->filePath(name); }
@@ -326,6 +327,30 @@ void TestFileFaults::replacedLogbookReadAnewStaysApart()
     QCOMPARE(before->editMode(), Recordset::EditMode::None);
     QCOMPARE(fileHash(file("a.gvl")), otherFile);
     QCOMPARE(storedMileages(file("kept.gvl")), QList<qint64>{1000});
+}
+
+void TestFileFaults::readOnlyLogbookRefusesAnEntryAtOnce()
+{
+    // A logbook nobody may write: Add says so before anything is typed, so there is never an
+    // entry to lose, and Open goes on without a question.
+    GV_TRY(createLogbookFile(file("a.gvl")));
+    GV_TRY(storeFuelEntry(file("a.gvl"), QStringLiteral("2024-01-05 00:00:00"), 1000));
+    GV_TRY(createLogbookFile(file("b.gvl")));
+    QVERIFY(QFile::setPermissions(file("a.gvl"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    openLogbook(file("a.gvl"));
+    QCOMPARE(boundFiles(), (QStringList{"a.gvl", "a.gvl", "a.gvl"}));
+    try {
+        m_sources->Data2.addNew();
+        QFAIL("an entry was begun in a read-only logbook");
+    } catch (const RuntimeError &e) {
+        QCOMPARE(e.number(), Err::ReadOnly);
+        QVERIFY2(e.description().contains(QLatin1String("read-only")), qPrintable(e.description()));
+    }
+    QCOMPARE(m_sources->Data2.requireRecordset().editMode(), Recordset::EditMode::None);
+    openLogbook(file("b.gvl"));
+    QCOMPARE(m_messages->messages().size(), 0);
+    QCOMPARE(boundFiles(), (QStringList{"b.gvl", "b.gvl", "b.gvl"}));
+    QCOMPARE(storedMileages(file("a.gvl")), QList<qint64>{1000});
 }
 
 QTEST_MAIN(TestFileFaults)
