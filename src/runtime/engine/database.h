@@ -77,7 +77,8 @@ public:
     // Opens an existing database file for reading and writing, or for reading only when the
     // file cannot be written. A missing file raises 3024 and nothing is created; a file that
     // is no database raises 3343; a file another program holds locked raises 3051.
-    // `busyTimeout` is the write wait; a read waits no longer than ReadBusyTimeout.
+    // `busyTimeout` is the write wait; a read waits no longer than ReadBusyTimeout. What a
+    // killed build left in the file's folder is cleared away (removeStaleBuildFiles).
     static std::shared_ptr<Database> open(const QString &path,
                                           std::chrono::milliseconds busyTimeout = DefaultBusyTimeout);
 
@@ -97,7 +98,9 @@ public:
     // appears under its name only once `build` has returned. A file of that name raises 3204
     // and stays untouched; a folder that cannot be written or a name the file system refuses
     // raises an error and leaves nothing behind. While it is built the file has a hidden
-    // name of its own beside the target (".NAME-new-XXXXXX"). (atomiccreate.cpp)
+    // name of its own beside the target (".NAME-new-XXXXXX"), locked (flock) for as long as
+    // the build runs; leftovers of killed builds in the folder are cleared away first.
+    // (atomiccreate.cpp)
     static void createAtomically(const QString &path, const std::function<void(Database &)> &build);
 
     ~Database();
