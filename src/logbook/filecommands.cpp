@@ -57,14 +57,8 @@ void FileCommands::showError(const QString &text)
 bool FileCommands::keepPendingEntries()
 {
     for (DataSource *source : {&m_sources.Data1, &m_sources.Data2}) {
-        if (!source->recordset())
-            continue;
-        try {
-            source->saveIfChanged();
-        } catch (const RuntimeError &e) {
-            reportRefusal(m_window, *source, e);
+        if (!saveOrDiscardEntry(m_window, *source, QStringLiteral("go on")))
             return false;
-        }
     }
     return true;
 }

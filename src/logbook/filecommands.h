@@ -26,9 +26,9 @@ public:
 
     // File > Open: the Open dialog, then the chosen logbook is bound and named in the caption.
     // Cancel binds the name already held again. An entry being typed on a page is written
-    // first (see keepPendingEntries). Any other error is shown as
-    // "Error N has occurred."; an error while binding again after Cancel is raised to the
-    // caller (start-up ignores it; the menu shows it).
+    // first; one that cannot be is kept or discarded as the user chooses (keepPendingEntries).
+    // Any other error is shown as "Error N has occurred."; an error while binding again after
+    // Cancel is raised to the caller (start-up ignores it; the menu shows it).
     void openfileClick();
 
     // File > New: the Save As dialog, a new empty logbook made under the chosen name (all of
@@ -55,11 +55,13 @@ private:
     };
     void runCommand(const Command &command);
     // Writes an entry being added or changed on the pages before the logbook is bound anew,
-    // so that nothing typed is dropped with it. A refusal is shown, with the focus on the
-    // field at fault; false then, and the command goes no further.
+    // so that nothing typed is dropped unasked. When it cannot be written the user is told
+    // why and either keeps it (false, and the command goes no further) or discards it and
+    // goes on (true; the binding that follows drops it).
     bool keepPendingEntries();
     // After a cancelled dialog: binds the name already held again, once any entry being
-    // typed is written; false when that entry was refused. A binding error is raised.
+    // typed is written or discarded; false when the user keeps an entry that could not be
+    // written. A binding error is raised.
     bool bindHeldNameAgain();
     void setCaption(const QString &title);
     void showError(const QString &text);

@@ -29,4 +29,24 @@ void reportRefusal(QWidget *window, DataSource &source, const RuntimeError &erro
         at->focusForCorrection();
 }
 
+bool saveOrDiscardEntry(QWidget *window, DataSource &source, const QString &goOn)
+{
+    if (!source.recordset())
+        return true;
+    try {
+        source.saveIfChanged();
+        return true;
+    } catch (const RuntimeError &e) {
+        const QString question = QStringLiteral("%1\n\nDiscard the entry being typed and %2, or Cancel to keep it?")
+                                     .arg(e.description(), goOn);
+        if (askUser(window, question, MsgBoxStyle::Critical, QMessageBox::Discard | QMessageBox::Cancel,
+                    QMessageBox::Cancel, QStringLiteral("Garvelo"))
+            == QMessageBox::Discard)
+            return true;
+        if (FieldBinding *at = source.bindingAtFault())
+            at->focusForCorrection();
+        return false;
+    }
+}
+
 } // namespace garvelo::logbook

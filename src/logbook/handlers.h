@@ -25,4 +25,13 @@ void requireOpenLogbook(const DataSource &source);
 // which are kept, can be corrected there.
 void reportRefusal(QWidget *window, DataSource &source, const RuntimeError &error);
 
+// Before a command drops the entry being typed in `source` (another logbook bound, a report
+// that reads its rows anew), writes it. When it cannot be written, whatever the cause (a
+// refused value, or a logbook deleted, moved, replaced, locked or full), the user is told why
+// and chooses, under the title "Garvelo": Cancel keeps the entry as typed, with the focus on
+// the field at fault, and gives false, so the command goes no further; Discard gives true, and
+// the entry is dropped by what the command does next. `goOn` ends the question: "go on",
+// "print the report without it".
+bool saveOrDiscardEntry(QWidget *window, DataSource &source, const QString &goOn);
+
 } // namespace garvelo::logbook

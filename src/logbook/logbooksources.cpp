@@ -1,6 +1,23 @@
 #include "logbooksources.h"
 
+#include <QCursor>
+#include <QGuiApplication>
+#include <QTimer>
+
 namespace garvelo::logbook {
+
+namespace {
+
+void showBusyWhileWriteWaits()
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return;
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    // The wait holds the user-interface thread; the first event after it ends it.
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { QGuiApplication::restoreOverrideCursor(); });
+}
+
+} // namespace
 
 LogbookSources::LogbookSources(QObject *parent) : QObject(parent)
 {
@@ -14,6 +31,12 @@ LogbookSources::LogbookSources(QObject *parent) : QObject(parent)
     Data3.setDatabaseName(ServicesDatabaseName);
     Data3.setRecordSource(QStringLiteral("svc performed"));
     Data3.setRecordsetType(RecordsetType::Table);
+    m_previousWriteWaitHook = Database::setWriteWaitHook(showBusyWhileWriteWaits);
+}
+
+LogbookSources::~LogbookSources()
+{
+    Database::setWriteWaitHook(std::move(m_previousWriteWaitHook));
 }
 
 void LogbookSources::openAtLoad()

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 namespace garvelo::logbook {
 
 inline const QString DefaultLogbookName = QStringLiteral("default.gvl");
@@ -17,7 +19,10 @@ class LogbookSources : public QObject
     Q_OBJECT
 
 public:
+    // While they live, a write that waits for another program to let go of a file shows the
+    // busy cursor, until the window takes events again (the write done, or its message up).
     explicit LogbookSources(QObject *parent = nullptr);
+    ~LogbookSources() override;
 
     DataSource Data1{QStringLiteral("Data1")};
     DataSource Data2{QStringLiteral("Data2")};
@@ -36,6 +41,9 @@ public:
 
     // The file the three logbook sources are on, or "" when none is bound.
     QString boundLogbook() const { return Data1.recordset() ? Data1.databaseName() : QString(); }
+
+private:
+    std::function<void()> m_previousWriteWaitHook;
 };
 
 } // namespace garvelo::logbook

@@ -37,15 +37,10 @@ void runReport(QWidget *window, DataSource &source, const QString &jobTitle, con
         SystemPrinter device;
         device.setJobTitle(jobTitle);
         // An entry being typed is saved first, so that the report lists it and the re-query
-        // does not drop it; one the logbook refuses stays for correction, and nothing prints.
-        if (source.recordset()) {
-            try {
-                source.saveIfChanged();
-            } catch (const RuntimeError &e) {
-                logbook::reportRefusal(window, source, e);
-                return;
-            }
-        }
+        // does not drop it unasked. One that cannot be saved stays for correction, and nothing
+        // prints, unless the user discards it and prints without it.
+        if (!logbook::saveOrDiscardEntry(window, source, QStringLiteral("print the report without it")))
+            return;
 
         BusyCursor busy;
         // Shows itself only when the report takes longer than a moment.

@@ -94,6 +94,7 @@ private slots:
     void gasMileageArrives();
     void entryBeingTypedIsSavedAndPrinted();
     void refusedEntryStaysAndNothingPrints();
+    void refusedEntryDiscardedToPrint();
     void refusedJobChangesNothing();
     void noDefaultPrinterChangesNothing();
     // Last: it stops the scheduler, when the test started it.
@@ -419,6 +420,34 @@ void TestPrintJobs::refusedEntryStaysAndNothingPrints()
     QCOMPARE(f->sources.Data2.recordSource(), QStringLiteral("Gas"));
     QTest::qWait(500);
     QVERIFY(m_arrived.isEmpty());
+}
+
+void TestPrintJobs::refusedEntryDiscardedToPrint()
+{
+    const QString car = m_dir.filePath(QStringLiteral("car.gvl"));
+    GV_TRY(logbook::createLogbookFile(car));
+    {
+        auto db = Database::open(car);
+        db->execute(QStringLiteral("INSERT INTO Gas (date, Mileage) VALUES ('2024-06-01 00:00:00', 1000)"));
+    }
+    Form1 *f = start(car);
+    GV_TRY(f->sources.Data2.requireRecordset().addNew());
+    QTest::keyClicks(f->fuel->Text5, QStringLiteral("2024-06-01")); // a date the logbook holds already
+    QTest::keyClicks(f->fuel->Text6, QStringLiteral("1200"));
+    m_messages->answerNext(QMessageBox::Discard);
+    QTest::mouseClick(f->Command5, Qt::LeftButton);
+    // Asked once, with the cause; the report then prints what the logbook holds.
+    QCOMPARE(m_messages->messages().size(), 1);
+    QVERIFY2(m_messages->lastMessage().text.contains(QLatin1String("'date'")), qPrintable(m_messages->lastMessage().text));
+    Job job;
+    QVERIFY(takeJob(job));
+    const QStringList lines = squeezedLines(job.text);
+    QCOMPARE(lines.at(lines.size() - 2), QStringLiteral("6/1/2024 1000"));
+    QCOMPARE(f->sources.Data2.requireRecordset().editMode(), Recordset::EditMode::None);
+    auto db = Database::open(car);
+    Statement st = db->prepare(QStringLiteral("SELECT count(*) FROM Gas"));
+    st.step();
+    QCOMPARE(st.int64(0), qint64(1));
 }
 
 void TestPrintJobs::refusedJobChangesNothing()

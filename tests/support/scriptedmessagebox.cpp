@@ -16,7 +16,11 @@ ScriptedMessageBox::~ScriptedMessageBox()
 int ScriptedMessageBox::showMessage(const MessageBoxRequest &request)
 {
     m_messages.append(request);
-    return MsgBoxOk;
+    if (request.buttons == QMessageBox::Ok)
+        return MsgBoxOk;
+    if (!m_answers.isEmpty())
+        return m_answers.takeFirst();
+    return request.defaultButton;
 }
 
 } // namespace garvelo

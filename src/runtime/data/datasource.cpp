@@ -1,5 +1,7 @@
 #include "datasource.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
 namespace garvelo {
@@ -39,6 +41,10 @@ void DataSource::adopt(Staged staged)
 
 void DataSource::refresh()
 {
+    // Read anew under the same name, the file must still be the one in use: another file put
+    // in its place would take this source alone, and what it writes, away from the others.
+    if (m_recordset && m_recordset->database()->path() == QFileInfo(m_databaseName).absoluteFilePath())
+        m_recordset->database()->requireSameFile();
     adopt(stage(m_databaseName));
 }
 

@@ -67,7 +67,8 @@ public:
     void adopt(Staged staged);
 
     // Opens the source anew from its settings. On failure the error is raised and the source
-    // keeps the record set it had.
+    // keeps the record set it had; under an unchanged database name that is also the case
+    // when the file there is no longer the one in use (deleted, moved or replaced).
     void refresh();
 
     // The record set in use, or null before the first successful refresh. Read from it

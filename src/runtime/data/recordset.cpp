@@ -270,6 +270,9 @@ void Recordset::requireWritable() const
     if (m_db->isReadOnly())
         throw RuntimeError(Err::ReadOnly,
                            QStringLiteral("The database file is read-only: nothing can be added or changed in it."));
+    // A transaction checked the file as it began; a write of its own is checked here.
+    if (!m_db->inTransaction())
+        m_db->requireSameFile();
 }
 
 bool Recordset::isDirty() const

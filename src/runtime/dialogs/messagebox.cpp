@@ -35,9 +35,11 @@ QMessageBox::Icon iconForStyle(int style)
 
 int QtMessageBoxProvider::showMessage(const MessageBoxRequest &request)
 {
-    QMessageBox box(request.icon, request.title, request.text, QMessageBox::Ok, request.parent);
-    box.exec();
-    return MsgBoxOk;
+    QMessageBox box(request.icon, request.title, request.text, request.buttons, request.parent);
+    if (request.defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(request.defaultButton);
+    const int pressed = box.exec();
+    return request.buttons == QMessageBox::Ok ? MsgBoxOk : pressed;
 }
 
 MessageBoxProvider &messageBoxProvider()
@@ -59,6 +61,20 @@ int msgBox(QWidget *parent, const QString &text, int style, const QString &title
     request.text = text;
     request.title = title.isEmpty() ? QGuiApplication::applicationDisplayName() : title;
     return messageBoxProvider().showMessage(request);
+}
+
+QMessageBox::StandardButton askUser(QWidget *parent, const QString &text, int style,
+                                    QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton defaultButton, const QString &title)
+{
+    MessageBoxRequest request;
+    request.icon = iconForStyle(style);
+    request.parent = parent ? parent->window() : nullptr;
+    request.text = text;
+    request.title = title.isEmpty() ? QGuiApplication::applicationDisplayName() : title;
+    request.buttons = buttons;
+    request.defaultButton = defaultButton;
+    return static_cast<QMessageBox::StandardButton>(messageBoxProvider().showMessage(request));
 }
 
 } // namespace garvelo

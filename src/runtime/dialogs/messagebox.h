@@ -26,6 +26,9 @@ struct MessageBoxRequest
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QString title;
+    // The buttons offered, and the one Enter presses; OK alone for a message.
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
 };
 
 // The one place a message box is shown. The program uses a modal QMessageBox; tests install
@@ -34,7 +37,8 @@ class MessageBoxProvider
 {
 public:
     virtual ~MessageBoxProvider() = default;
-    // Shows the box and returns the button the user pressed (MsgBoxOk).
+    // Shows the box and returns the button the user pressed: MsgBoxOk for a box with OK
+    // alone, otherwise the QMessageBox::StandardButton.
     virtual int showMessage(const MessageBoxRequest &request) = 0;
 };
 
@@ -54,5 +58,12 @@ void setMessageBoxProvider(MessageBoxProvider *provider);
 // asking for other buttons or options throws std::invalid_argument: only OK is offered.
 int msgBox(QWidget *parent, const QString &text, int style = MsgBoxStyle::OkOnly,
            const QString &title = QString());
+
+// Asks the user to choose: a modal box over parent's window with the icon of `style` (one of
+// the MsgBoxStyle values), the given buttons and `defaultButton` for Enter. Returns the button
+// pressed; closing the box any other way answers Cancel when it is offered.
+QMessageBox::StandardButton askUser(QWidget *parent, const QString &text, int style,
+                                    QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton defaultButton, const QString &title);
 
 } // namespace garvelo

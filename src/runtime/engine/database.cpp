@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -188,12 +189,62 @@ Value Statement::value(int column, const ColumnInfo &kind) const
 
 // ---- Database ---------------------------------------------------------------------------
 
+namespace {
+
+std::function<void()> &writeWaitHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+// True when a statement under way on the connection changes the database.
+bool writeUnderWay(sqlite3 *db)
+{
+    for (sqlite3_stmt *s = sqlite3_next_stmt(db, nullptr); s; s = sqlite3_next_stmt(db, s)) {
+        if (sqlite3_stmt_busy(s) && !sqlite3_stmt_readonly(s))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::function<void()> Database::setWriteWaitHook(std::function<void()> hook)
+{
+    return std::exchange(writeWaitHook(), std::move(hook));
+}
+
+int Database::onBusy(void *self, int count)
+{
+    auto *db = static_cast<Database *>(self);
+    const auto now = std::chrono::steady_clock::now();
+    if (count == 0)
+        db->m_waitStarted = now;
+    // Inside a transaction everything serves a write, COMMIT included (which the engine
+    // counts as read-only).
+    const bool writing = sqlite3_get_autocommit(db->m_db) == 0 || writeUnderWay(db->m_db);
+    const auto limit = writing ? db->m_writeWait : std::min(db->m_writeWait, ReadBusyTimeout);
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(now - db->m_waitStarted);
+    if (waited >= limit)
+        return 0;
+    if (writing && count == 0 && writeWaitHook())
+        writeWaitHook()();
+    // Short naps at first, as most locks are let go of within milliseconds.
+    static constexpr int naps[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    const int nap = count < static_cast<int>(std::size(naps)) ? naps[count] : 100;
+    sqlite3_sleep(static_cast<int>(std::min<std::int64_t>(nap, (limit - waited).count())));
+    return 1;
+}
+
 Database::Database(sqlite3 *db, QString path, bool readOnly) : m_db(db), m_path(std::move(path)), m_readOnly(readOnly)
 {
 }
 
 Database::~Database()
 {
+    // A statement may keep the connection open past this object: its busy handler must not
+    // point here any more.
+    sqlite3_busy_handler(m_db, nullptr, nullptr);
     sqlite3_close_v2(m_db);
 }
 
@@ -209,7 +260,8 @@ std::shared_ptr<Database> Database::openHandle(const QString &path, int flags, s
     }
     std::shared_ptr<Database> db(new Database(raw, path, (flags & SQLITE_OPEN_READONLY) != 0));
     sqlite3_extended_result_codes(raw, 1);
-    sqlite3_busy_timeout(raw, static_cast<int>(busyTimeout.count()));
+    db->m_writeWait = busyTimeout;
+    sqlite3_busy_handler(raw, &Database::onBusy, db.get());
     // The file is one the user picked, of unknown origin: treat its schema as untrusted.
     sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(raw, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
@@ -245,7 +297,37 @@ std::shared_ptr<Database> Database::open(const QString &path, std::chrono::milli
         throw RuntimeError(e.number(), QStringLiteral("%1 cannot be opened: %2").arg(quotedPath(path), e.description()),
                            e.detail());
     }
+    // The file now open, as a later write checks it is still the one under this name.
+    if (::stat(native.constData(), &st) == 0) {
+        db->m_identityKnown = true;
+        db->m_device = static_cast<std::uint64_t>(st.st_dev);
+        db->m_inode = static_cast<std::uint64_t>(st.st_ino);
+    }
+    removeStaleBuildFiles(info.absolutePath());
     return db;
+}
+
+bool Database::inTransaction() const
+{
+    return sqlite3_get_autocommit(m_db) == 0;
+}
+
+void Database::requireSameFile() const
+{
+    if (!m_identityKnown)
+        return;
+    struct stat st {};
+    if (::stat(QFile::encodeName(m_path).constData(), &st) != 0)
+        throw RuntimeError(Err::FileNotFound,
+                           QStringLiteral("The file %1 has been deleted or moved since it was opened, so nothing "
+                                          "can be saved in it. If it was moved, open it again from its new place.")
+                               .arg(quotedPath(m_path)));
+    if (static_cast<std::uint64_t>(st.st_dev) != m_device || static_cast<std::uint64_t>(st.st_ino) != m_inode)
+        throw RuntimeError(Err::CannotOpenOrLocked,
+                           QStringLiteral("The file %1 has been replaced by another file since it was opened, so "
+                                          "nothing is saved, lest it land in the other file. Open %1 again to "
+                                          "work with the file that is there now.")
+                               .arg(quotedPath(m_path)));
 }
 
 void Database::execute(const QString &sql)
@@ -301,6 +383,7 @@ int Database::changes() const
 
 Database::Transaction::Transaction(Database &db) : m_db(db)
 {
+    m_db.requireSameFile();
     m_db.execute(QStringLiteral("BEGIN"));
 }
 

@@ -68,19 +68,39 @@ private:
 class Database
 {
 public:
+    // How long a write waits for another program that holds the file before it gives up.
     static constexpr std::chrono::milliseconds DefaultBusyTimeout{3000};
+    // How long a read waits: reads run while the window is drawn, so they give up soon and
+    // are asked for again later, rather than freeze the window for the whole write wait.
+    static constexpr std::chrono::milliseconds ReadBusyTimeout{250};
 
     // Opens an existing database file for reading and writing, or for reading only when the
     // file cannot be written. A missing file raises 3024 and nothing is created; a file that
     // is no database raises 3343; a file another program holds locked raises 3051.
+    // `busyTimeout` is the write wait; a read waits no longer than ReadBusyTimeout. What a
+    // killed build left in the file's folder is cleared away (removeStaleBuildFiles).
     static std::shared_ptr<Database> open(const QString &path,
                                           std::chrono::milliseconds busyTimeout = DefaultBusyTimeout);
+
+    // Called on the thread that writes when a write begins to wait for another program to
+    // let go of the file, so that the user can be shown that the program is busy; the wait
+    // ends with the statement, which then succeeds or raises 3051. One hook for the program;
+    // an empty function removes it. Returns the hook it replaces.
+    static std::function<void()> setWriteWaitHook(std::function<void()> hook);
+
+    // Removes what a build by createAtomically left in `folder` when its process was ended
+    // half-way: hidden files of the build's own naming, owned by this user, no longer held by
+    // any process and not touched for a while. Anything else is left alone; failures are
+    // ignored. (atomiccreate.cpp)
+    static void removeStaleBuildFiles(const QString &folder);
 
     // Makes a new database file at `path` and lets `build` fill it, all or nothing: the file
     // appears under its name only once `build` has returned. A file of that name raises 3204
     // and stays untouched; a folder that cannot be written or a name the file system refuses
     // raises an error and leaves nothing behind. While it is built the file has a hidden
-    // name of its own beside the target (".NAME-new-XXXXXX"). (atomiccreate.cpp)
+    // name of its own beside the target (".NAME-new-XXXXXX"), locked (flock) for as long as
+    // the build runs; leftovers of killed builds in the folder are cleared away first.
+    // (atomiccreate.cpp)
     static void createAtomically(const QString &path, const std::function<void(Database &)> &build);
 
     ~Database();
@@ -89,6 +109,13 @@ public:
 
     const QString &path() const { return m_path; }
     bool isReadOnly() const { return m_readOnly; }
+    // True while a transaction is open on the connection.
+    bool inTransaction() const;
+    // Before a write: raises when the file's path no longer leads to the file that was
+    // opened, so that nothing is written into a file the user no longer sees under that
+    // name. 3024 when nothing is there any more (deleted or moved), 3051 when another file
+    // has taken its place. A cheap look at the path, nothing is read.
+    void requireSameFile() const;
     sqlite3 *handle() const { return m_db; }
 
     // Runs SQL that yields no rows (one or more statements).
@@ -124,10 +151,18 @@ private:
     Database(sqlite3 *db, QString path, bool readOnly);
     static std::shared_ptr<Database> openHandle(const QString &path, int flags,
                                                 std::chrono::milliseconds busyTimeout);
+    // The engine's busy handler: how long to go on waiting for a lock another program holds.
+    static int onBusy(void *self, int count);
 
     sqlite3 *m_db = nullptr;
     QString m_path;
     bool m_readOnly = false;
+    std::chrono::milliseconds m_writeWait = DefaultBusyTimeout;
+    std::chrono::steady_clock::time_point m_waitStarted;
+    // The device and inode of the file opened, when it was opened by open().
+    bool m_identityKnown = false;
+    std::uint64_t m_device = 0;
+    std::uint64_t m_inode = 0;
 };
 
 // Quotes a table or column name for SQL: "name", with any '"' doubled.

@@ -75,6 +75,18 @@ RuntimeError engineError(int code, const QString &message, const QString &contex
                                 .arg(field),
                             detail, field);
     }
+    case SQLITE_READONLY_DBMOVED:
+        return RuntimeError(Err::FileNotFound,
+                            QStringLiteral("The database file has been deleted, moved or replaced since it was "
+                                           "opened, so nothing can be saved in it. Open it again from where it is "
+                                           "now."),
+                            detail);
+    case SQLITE_READONLY_DIRECTORY:
+        return RuntimeError(Err::ReadOnly,
+                            QStringLiteral("The folder that holds the database file cannot be written, so nothing "
+                                           "can be saved: while it writes, the program keeps a journal file beside "
+                                           "the database."),
+                            detail);
     default:
         break;
     }

@@ -21,6 +21,8 @@ private slots:
     void unsupportedStylesAreRefused_data();
     void unsupportedStylesAreRefused();
     void qtBoxShowsTheMessage();
+    void qtBoxAsksAndAnswers_data();
+    void qtBoxAsksAndAnswers();
 };
 
 void TestMsgBox::styleGivesIcon_data()
@@ -100,6 +102,42 @@ void TestMsgBox::qtBoxShowsTheMessage()
     QVERIFY(watch.acted());
     QVERIFY(!watch.timedOut());
     QCOMPARE(answer, MsgBoxOk);
+}
+
+void TestMsgBox::qtBoxAsksAndAnswers_data()
+{
+    QTest::addColumn<int>("key"); // 0: the Discard button clicked
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::newRow("Discard clicked") << 0 << QMessageBox::Discard;
+    QTest::newRow("Enter takes the default") << int(Qt::Key_Return) << QMessageBox::Cancel;
+    QTest::newRow("Escape cancels") << int(Qt::Key_Escape) << QMessageBox::Cancel;
+}
+
+void TestMsgBox::qtBoxAsksAndAnswers()
+{
+    QFETCH(int, key);
+    QFETCH(QMessageBox::StandardButton, answer);
+    QWidget window;
+    window.show();
+    setMessageBoxProvider(nullptr);
+
+    ModalWatch<QMessageBox> watch([&](QMessageBox *box) {
+        QCOMPARE(box->text(), QStringLiteral("The entry cannot be saved."));
+        QCOMPARE(box->windowTitle(), QStringLiteral("Notebook"));
+        QCOMPARE(box->icon(), QMessageBox::Critical);
+        QCOMPARE(box->standardButtons(), QMessageBox::Discard | QMessageBox::Cancel);
+        QCOMPARE(box->parentWidget(), &window);
+        if (key == 0)
+            box->button(QMessageBox::Discard)->click();
+        else
+            QTest::keyClick(box, Qt::Key(key));
+    });
+    const QMessageBox::StandardButton got =
+        askUser(&window, QStringLiteral("The entry cannot be saved."), MsgBoxStyle::Critical,
+                QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel, QStringLiteral("Notebook"));
+    QVERIFY(watch.acted());
+    QVERIFY(!watch.timedOut());
+    QCOMPARE(got, answer);
 }
 
 QTEST_MAIN(TestMsgBox)

@@ -10,9 +10,17 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QScopeGuard>
+
 #include <optional>
 
+#include <csignal>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <utime.h>
 
 using namespace garvelo;
 using namespace std::chrono_literals;
@@ -63,6 +71,13 @@ private slots:
     void refusalNamesItsField();
     void transactionRollsBack();
     void statementOutlivesItsDatabaseObject();
+    void writeRefusedOnceThePathLeadsElsewhere_data();
+    void writeRefusedOnceThePathLeadsElsewhere();
+    void readsGiveUpSoonWritesWaitAndSaySo();
+    void folderMadeUnwritableIsNamed();
+    void killedBuildLeavesNothingForLong_data();
+    void killedBuildLeavesNothingForLong();
+    void buildUnderWayIsNoLeftover();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -301,6 +316,230 @@ void TestDatabase::statementOutlivesItsDatabaseObject()
     Statement refused = db->prepare(QStringLiteral("INSERT INTO t VALUES ('two', 'b')"));
     db.reset();
     GV_EXPECT_ERROR(Err::ReservedError, refused.run());
+}
+
+void TestDatabase::writeRefusedOnceThePathLeadsElsewhere_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("untouched") << "" << 0 << "";
+    QTest::newRow("deleted") << "delete" << Err::FileNotFound << "deleted or moved";
+    QTest::newRow("moved") << "move" << Err::FileNotFound << "deleted or moved";
+    QTest::newRow("replaced by another file") << "replace" << Err::CannotOpenOrLocked << "replaced";
+}
+
+void TestDatabase::writeRefusedOnceThePathLeadsElsewhere()
+{
+    QFETCH(QString, change);
+    QFETCH(int, error);
+    QFETCH(QString, says);
+    GV_TRY(Database::createAtomically(path("a.gvl"), makeSample));
+    GV_TRY(Database::createAtomically(path("other.gvl"), makeSample));
+    const QByteArray otherBefore = fileHash(path("other.gvl"));
+    auto db = Database::open(path("a.gvl"));
+    if (change == QLatin1String("delete"))
+        QVERIFY(QFile::remove(path("a.gvl")));
+    else if (change == QLatin1String("move"))
+        QVERIFY(QFile::rename(path("a.gvl"), path("moved.gvl")));
+    else if (change == QLatin1String("replace"))
+        QVERIFY(::rename(QFile::encodeName(path("other.gvl")).constData(), QFile::encodeName(path("a.gvl")).constData()) == 0);
+
+    int got = 0;
+    QString text;
+    try {
+        Database::Transaction tx(*db);
+        db->execute(QStringLiteral("INSERT INTO t VALUES (2, 'b')"));
+        tx.commit();
+    } catch (const RuntimeError &e) {
+        got = e.number();
+        text = e.description();
+    }
+    QCOMPARE(got, error);
+    QVERIFY2(text.contains(says) && !text.contains(QLatin1String("read-only")), qPrintable(text));
+    if (change == QLatin1String("replace"))
+        QCOMPARE(fileHash(path("a.gvl")), otherBefore); // the other file is untouched
+
+    // A write that skips the check meets the engine's own refusal, told as what it is too.
+    if (change == QLatin1String("delete") || change == QLatin1String("move")) {
+        try {
+            db->execute(QStringLiteral("INSERT INTO t VALUES (3, 'c')"));
+            QFAIL("a write into a deleted or moved file was not refused");
+        } catch (const RuntimeError &e) {
+            QCOMPARE(e.number(), Err::FileNotFound);
+            QVERIFY2(e.description().contains(QLatin1String("deleted, moved or replaced")), qPrintable(e.description()));
+        }
+    }
+}
+
+void TestDatabase::folderMadeUnwritableIsNamed()
+{
+    // The folder of an open file is made unwritable: the journal cannot be made beside it.
+    // The superuser writes anywhere, so then an ordinary user does it in a process of its own.
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("car")));
+    const QString folder = path("car");
+    GV_TRY(Database::createAtomically(path("car/a.gvl"), makeSample));
+    auto scenario = [&]() -> int {
+        try {
+            auto db = Database::open(path("car/a.gvl"));
+            if (!QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner))
+                return 10;
+            db->execute(QStringLiteral("INSERT INTO t VALUES (2, 'b')"));
+            return 11; // written after all
+        } catch (const RuntimeError &e) {
+            if (e.number() != Err::ReadOnly)
+                return 12;
+            return e.description().contains(QLatin1String("folder")) ? 0 : 13;
+        }
+    };
+    int outcome = 0;
+    if (::geteuid() != 0) {
+        outcome = scenario();
+    } else {
+        constexpr uid_t nobody = 65534;
+        for (const QString &p : {m_dir->path(), folder, path("car/a.gvl")})
+            QCOMPARE(::chown(QFile::encodeName(p).constData(), nobody, nobody), 0);
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(::setgid(nobody) == 0 && ::setuid(nobody) == 0 ? scenario() : 20);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        outcome = WEXITSTATUS(status);
+    }
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(outcome, 0);
+    auto db = Database::open(path("car/a.gvl"));
+    Statement count = db->prepare(QStringLiteral("SELECT count(*) FROM t"));
+    QVERIFY(count.step());
+    QCOMPARE(count.int64(0), 1);
+}
+
+void TestDatabase::readsGiveUpSoonWritesWaitAndSaySo()
+{
+    GV_TRY(Database::createAtomically(path("held.gvl"), makeSample));
+    int waits = 0;
+    const auto previous = Database::setWriteWaitHook([&waits] { ++waits; });
+    const auto restore = qScopeGuard([&] { Database::setWriteWaitHook(previous); });
+
+    // Another connection holds the file: first only its write lock, then all of it.
+    auto other = Database::open(path("held.gvl"));
+    other->execute(QStringLiteral("BEGIN IMMEDIATE"));
+    constexpr auto writeWait = 1500ms;
+    auto db = Database::open(path("held.gvl"), writeWait);
+    Statement read = db->prepare(QStringLiteral("SELECT count(*) FROM t"));
+    QVERIFY(read.step()); // reading goes on beside a writer
+    read.reset();
+
+    QElapsedTimer clock;
+    clock.start();
+    GV_EXPECT_ERROR(Err::CannotOpenOrLocked, db->execute(QStringLiteral("INSERT INTO t VALUES (2, 'b')")));
+    QVERIFY2(clock.elapsed() >= writeWait.count() - 50, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(waits, 1);
+
+    other->execute(QStringLiteral("COMMIT"));
+    other->execute(QStringLiteral("BEGIN EXCLUSIVE"));
+    clock.restart();
+    GV_EXPECT_ERROR(Err::CannotOpenOrLocked, read.step());
+    // The read gave up well before a write would have, and nobody was told of a write.
+    QVERIFY2(clock.elapsed() < writeWait.count() / 2, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(waits, 1);
+
+    other->execute(QStringLiteral("ROLLBACK"));
+    read.reset();
+    QVERIFY(read.step());
+    QCOMPARE(read.int64(0), 1);
+}
+
+void TestDatabase::killedBuildLeavesNothingForLong_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content"); // "<killed>": what a build killed half-way left
+    QTest::addColumn<bool>("old");
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("killed build, old") << ".van.gvl-new-Ab12Cd" << QByteArray("<killed>") << true << false << true;
+    QTest::newRow("killed before anything was written") << ".van.gvl-new-Ab12Cd" << QByteArray() << true << false << true;
+    QTest::newRow("build under way elsewhere") << ".van.gvl-new-Ab12Cd" << QByteArray("<killed>") << true << true << false;
+    QTest::newRow("just made") << ".van.gvl-new-Ab12Cd" << QByteArray("<killed>") << false << false << false;
+    QTest::newRow("same name, not a database") << ".van.gvl-new-Ab12Cd" << QByteArray("my notes") << true << false << false;
+    QTest::newRow("other hidden name") << ".van.gvl-new-Ab12Cd.bak" << QByteArray("<killed>") << true << false << false;
+    QTest::newRow("not hidden") << "van.gvl-new-Ab12Cd" << QByteArray("<killed>") << true << false << false;
+    QTest::newRow("journal without its file") << ".van.gvl-new-Ab12Cd-journal" << QByteArray("j") << true << false << true;
+}
+
+void TestDatabase::killedBuildLeavesNothingForLong()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, old);
+    QFETCH(bool, held);
+    QFETCH(bool, removed);
+
+    QString leftover = path(name);
+    if (content == "<killed>") {
+        // A process making a file is killed in the middle of its build.
+        const pid_t child = ::fork();
+        if (child == 0) {
+            try {
+                Database::createAtomically(path("van.gvl"), [](Database &db) {
+                    db.execute(QStringLiteral("BEGIN; CREATE TABLE t (x)"));
+                    ::kill(::getpid(), SIGKILL);
+                });
+            } catch (...) {
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status));
+        const QStringList left = QDir(m_dir->path()).entryList({QStringLiteral(".van.gvl-new-*")}, QDir::Files | QDir::Hidden);
+        QVERIFY2(left.indexOf(QRegularExpression(QStringLiteral("^\\.van\\.gvl-new-......$"))) >= 0, qPrintable(left.join(u' ')));
+        QVERIFY(!QFileInfo::exists(path("van.gvl")));
+        for (const QString &f : left)
+            QVERIFY(QFile::rename(path(f), path(f).replace(QRegularExpression(QStringLiteral("-new-......")), QStringLiteral("-new-Ab12Cd"))));
+        if (name != QLatin1String(".van.gvl-new-Ab12Cd"))
+            QVERIFY(QFile::rename(path(".van.gvl-new-Ab12Cd"), leftover));
+    } else {
+        writeFile(leftover, content);
+    }
+    const QStringList madeHere = QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden);
+    for (const QString &f : madeHere) {
+        if (old) {
+            const struct utimbuf anHourAgo{std::time(nullptr) - 3600, std::time(nullptr) - 3600};
+            QCOMPARE(::utime(QFile::encodeName(path(f)).constData(), &anHourAgo), 0);
+        }
+    }
+    std::optional<QFile> holder;
+    if (held) {
+        holder.emplace(leftover);
+        QVERIFY(holder->open(QIODevice::ReadWrite));
+        QCOMPARE(::flock(holder->handle(), LOCK_EX), 0);
+    }
+
+    // The next build in the folder clears away what is no longer anyone's.
+    GV_TRY(Database::createAtomically(path("next.gvl"), makeSample));
+    QCOMPARE(QFileInfo::exists(leftover), !removed);
+    if (removed)
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("next.gvl")});
+}
+
+void TestDatabase::buildUnderWayIsNoLeftover()
+{
+    // A build that has run for a long while is still its maker's while the maker lives.
+    GV_TRY(Database::createAtomically(path("slow.gvl"), [this](Database &db) {
+        makeSample(db);
+        const QStringList temps = QDir(m_dir->path()).entryList({QStringLiteral(".slow.gvl-new-*")}, QDir::Files | QDir::Hidden);
+        QCOMPARE(temps.size(), 1);
+        const struct utimbuf anHourAgo{std::time(nullptr) - 3600, std::time(nullptr) - 3600};
+        QCOMPARE(::utime(QFile::encodeName(path(temps.first())).constData(), &anHourAgo), 0);
+        Database::removeStaleBuildFiles(m_dir->path());
+        QVERIFY(QFileInfo::exists(path(temps.first())));
+    }));
+    auto db = Database::open(path("slow.gvl"));
+    Statement count = db->prepare(QStringLiteral("SELECT count(*) FROM t"));
+    QVERIFY(count.step());
+    QCOMPARE(count.int64(0), 1);
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)
