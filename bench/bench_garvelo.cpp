@@ -16,7 +16,7 @@
 //   memory      peak resident memory (VmHWM) of a fresh process that starts with the
 //               logbook, scrolls both grids to the end, saves one maintenance entry and
 //               prints both reports, against the same with an empty logbook. Target: at most
-//               +8 MB at 100,000 rows.
+//               +8 MB at 100,000 rows. The peak before the reports is shown too.
 //
 // Figures are medians of RUNS runs with their spread (fastest-slowest); ratios are of the
 // medians. Offscreen, so it runs anywhere.
@@ -545,6 +545,7 @@ int memoryChild()
     page.Command2->click();
     settle();
     const double save = elapsedMs(t);
+    const long peakBeforeReports = peakResidentKb();
 
     t.restart();
     const QString pdf = QDir::current().filePath(QStringLiteral("memory.pdf"));
@@ -556,13 +557,13 @@ int memoryChild()
 
     if (!messages.messages().isEmpty())
         std::fprintf(stderr, "the program said: %s\n", qPrintable(messages.lastMessage().text));
-    std::printf("%ld %.2f %.2f %.2f %.2f\n", peakResidentKb(), startup, scroll, save, print);
+    std::printf("%ld %ld %.2f %.2f %.2f %.2f\n", peakBeforeReports, peakResidentKb(), startup, scroll, save, print);
     return messages.messages().isEmpty() ? 0 : 1;
 }
 
 struct ChildFigures
 {
-    double peakMb = 0, startup = 0, scroll = 0, save = 0, print = 0;
+    double beforeReportsMb = 0, peakMb = 0, startup = 0, scroll = 0, save = 0, print = 0;
 };
 
 std::optional<ChildFigures> runMemoryChild(const QString &folder)
@@ -574,9 +575,10 @@ std::optional<ChildFigures> runMemoryChild(const QString &folder)
     if (!child.waitForFinished(-1) || child.exitCode() != 0)
         return std::nullopt;
     const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split(' ');
-    if (f.size() != 5)
+    if (f.size() != 6)
         return std::nullopt;
-    return ChildFigures{f[0].toDouble() / 1024, f[1].toDouble(), f[2].toDouble(), f[3].toDouble(), f[4].toDouble()};
+    return ChildFigures{f[0].toDouble() / 1024, f[1].toDouble() / 1024, f[2].toDouble(),
+                        f[3].toDouble(),        f[4].toDouble(),        f[5].toDouble()};
 }
 
 void measureMemory(const Folder &folder, int rows, const Options &options)
@@ -586,7 +588,7 @@ void measureMemory(const Folder &folder, int rows, const Options &options)
     makeLogbook(emptyDir.filePath(QStringLiteral("default.gvl")), 0);
     logbook::createServicesFile(emptyDir.filePath(QStringLiteral("services.gvb")), kServices);
 
-    std::vector<double> full, empty, scroll, save, print;
+    std::vector<double> full, empty, fullBefore, emptyBefore, scroll, save, print;
     for (int run = 0; run < options.memoryRuns; ++run) {
         const auto e = runMemoryChild(emptyDir.path());
         const auto f = runMemoryChild(folder.dir.path());
@@ -596,10 +598,15 @@ void measureMemory(const Folder &folder, int rows, const Options &options)
         }
         empty.push_back(e->peakMb);
         full.push_back(f->peakMb);
+        emptyBefore.push_back(e->beforeReportsMb);
+        fullBefore.push_back(f->beforeReportsMb);
         scroll.push_back(f->scroll);
         save.push_back(f->save);
         print.push_back(f->print);
     }
+    const Figures beforeF = figuresOf(fullBefore), emptyBeforeF = figuresOf(emptyBefore);
+    std::printf("  %-22s %-30s %-30s %+6.1f MB\n", "memory before reports", qPrintable(withSpread(beforeF, "MB")),
+                qPrintable(withSpread(emptyBeforeF, "MB")), beforeF.median - emptyBeforeF.median);
     const Figures fullF = figuresOf(full), emptyF = figuresOf(empty);
     std::printf("  %-22s %-30s %-30s %+6.1f MB  %s\n", "peak memory", qPrintable(withSpread(fullF, "MB")),
                 qPrintable(withSpread(emptyF, "MB")), fullF.median - emptyF.median,
