@@ -220,7 +220,8 @@ QWidget *maintenanceGrid(app::Form1 &form)
 class PdfDevice : public PrintDevice
 {
 public:
-    explicit PdfDevice(const QString &file) : m_printer(QPrinter::HighResolution)
+    // `keepDocument`: keeps a copy of what was printed, for the baseline to draw.
+    PdfDevice(const QString &file, bool keepDocument) : m_printer(QPrinter::HighResolution), m_keep(keepDocument)
     {
         m_printer.setOutputFormat(QPrinter::PdfFormat);
         m_printer.setPageSize(QPageSize(QPageSize::Letter));
@@ -250,7 +251,8 @@ public:
             throw RuntimeError(PrinterErrorNumber, QStringLiteral("cannot write the PDF"));
         paintDocument(painter, m_printer, document);
         painter.end();
-        m_document = document;
+        if (m_keep)
+            m_document = document;
     }
 
     const PrintedDocument &document() const { return m_document; }
@@ -269,6 +271,7 @@ private:
     mutable QPrinter m_printer;
     mutable PrinterFont m_cachedFor;
     mutable std::unique_ptr<QFontMetricsF> m_cached;
+    bool m_keep;
     PrintedDocument m_document;
 };
 
@@ -304,10 +307,11 @@ void drawLines(const PrintedDocument &document, const QString &file)
 
 enum class Report { Maintenance, GasMileage };
 
-// Prints one report of the form's logbook into `file`; returns what it printed.
-PrintedDocument printReport(app::Form1 &form, Report report, const QString &file)
+// Prints one report of the form's logbook into `file`; returns what it printed when asked to
+// keep it (the copy costs time and memory the program does not spend).
+PrintedDocument printReport(app::Form1 &form, Report report, const QString &file, bool keepDocument = false)
 {
-    PdfDevice device(file);
+    PdfDevice device(file, keepDocument);
     Printer printer(device);
     if (report == Report::Maintenance)
         reports::printMaintenanceDetail(form.sources.Data1, form.CommonDialog1->fileTitle(), printer);
@@ -455,18 +459,21 @@ void measureOpenAndReports(const Folder &folder, int rows, const Options &option
     const QString pdf = folder.path(QStringLiteral("report.pdf"));
     const QString plain = folder.path(QStringLiteral("lines.pdf"));
     for (Report report : {Report::Maintenance, Report::GasMileage}) {
+        // A first run warms up and keeps the lines the baseline draws.
+        const PrintedDocument document = printReport(form, report, pdf, true);
+        settle();
+        if (document.isEmpty() || QFile(pdf).size() == 0)
+            std::fprintf(stderr, "the report printed nothing\n");
         std::vector<double> printed, drawn;
         for (int run = 0; run < options.runs; ++run) {
             QElapsedTimer t;
             t.start();
-            const PrintedDocument document = printReport(form, report, pdf);
+            printReport(form, report, pdf);
             printed.push_back(elapsedMs(t));
             settle();
             t.restart();
             drawLines(document, plain);
             drawn.push_back(elapsedMs(t));
-            if (document.isEmpty() || QFile(pdf).size() == 0)
-                std::fprintf(stderr, "the report printed nothing\n");
         }
         printRow(report == Report::Maintenance ? "maintenance report" : "gas mileage report", figuresOf(printed),
                  figuresOf(drawn), "target <= 2x");
