@@ -36,8 +36,8 @@
 #include "runtime/controls/dbcombo.h"
 #include "runtime/data/datasource.h"
 #include "runtime/dialogs/commondialog.h"
-#include "runtime/dialogs/scriptedfiledialog.h"
-#include "runtime/dialogs/scriptedmessagebox.h"
+#include "runtime/dialogs/filedialogprovider.h"
+#include "runtime/dialogs/messagebox.h"
 #include "runtime/printer/systemprinter.h"
 
 #include <QAction>
@@ -64,6 +64,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -72,6 +73,52 @@
 using namespace garvelo;
 
 namespace {
+
+// ---- the user's answers -----------------------------------------------------------------
+
+// Answers the program's file dialogs from a queue, as a user who types the name and presses
+// Enter at once; Cancel when the queue is empty.
+class AnsweringFileDialog : public FileDialogProvider
+{
+public:
+    AnsweringFileDialog() { setFileDialogProvider(this); }
+    ~AnsweringFileDialog() override { setFileDialogProvider(nullptr); }
+    AnsweringFileDialog(const AnsweringFileDialog &) = delete;
+    AnsweringFileDialog &operator=(const AnsweringFileDialog &) = delete;
+
+    void answer(const QString &name) { m_answers.push_back(name); }
+    std::optional<QString> chooseFile(const FileDialogRequest &) override
+    {
+        if (m_answers.empty())
+            return std::nullopt;
+        const QString name = m_answers.front();
+        m_answers.pop_front();
+        return name;
+    }
+
+private:
+    std::deque<QString> m_answers;
+};
+
+// Keeps the program's messages instead of showing them: a message means a run went wrong.
+class KeptMessages : public MessageBoxProvider
+{
+public:
+    KeptMessages() { setMessageBoxProvider(this); }
+    ~KeptMessages() override { setMessageBoxProvider(nullptr); }
+    KeptMessages(const KeptMessages &) = delete;
+    KeptMessages &operator=(const KeptMessages &) = delete;
+
+    int showMessage(const MessageBoxRequest &request) override
+    {
+        m_texts << request.text;
+        return MsgBoxOk;
+    }
+    const QStringList &texts() const { return m_texts; }
+
+private:
+    QStringList m_texts;
+};
 
 // ---- figures ---------------------------------------------------------------------------
 
@@ -390,7 +437,7 @@ struct Options
 };
 
 // Start-up with "default.gvl" of the folder's size, the Open dialog confirmed at once.
-void measureStartup(const Folder &folder, const Options &options, ScriptedFileDialog &dialogs)
+void measureStartup(const Folder &folder, const Options &options, AnsweringFileDialog &dialogs)
 {
     QDir::setCurrent(folder.dir.path());
     std::vector<double> program, bare;
@@ -418,7 +465,7 @@ void measureStartup(const Folder &folder, const Options &options, ScriptedFileDi
 }
 
 // File > Open of the folder's logbook over the empty one, then each report.
-void measureOpenAndReports(const Folder &folder, int rows, const Options &options, ScriptedFileDialog &dialogs)
+void measureOpenAndReports(const Folder &folder, int rows, const Options &options, AnsweringFileDialog &dialogs)
 {
     QDir::setCurrent(folder.dir.path());
     const QString big = folder.path(QStringLiteral("default.gvl"));
@@ -521,8 +568,8 @@ void scrollToEnd(app::Form1 &form, DBGrid *grid, int tab)
 // end, save one maintenance entry, print both reports; then print the peak and the times.
 int memoryChild()
 {
-    ScriptedFileDialog dialogs;
-    ScriptedMessageBox messages;
+    AnsweringFileDialog dialogs;
+    KeptMessages messages;
     dialogs.answer(QStringLiteral("default.gvl"));
     QElapsedTimer t;
     t.start();
@@ -562,10 +609,10 @@ int memoryChild()
     settle();
     const double print = elapsedMs(t);
 
-    if (!messages.messages().isEmpty())
-        std::fprintf(stderr, "the program said: %s\n", qPrintable(messages.lastMessage().text));
+    if (!messages.texts().isEmpty())
+        std::fprintf(stderr, "the program said: %s\n", qPrintable(messages.texts().last()));
     std::printf("%ld %ld %.2f %.2f %.2f %.2f\n", peakBeforeReports, peakResidentKb(), startup, scroll, save, print);
-    return messages.messages().isEmpty() ? 0 : 1;
+    return messages.texts().isEmpty() ? 0 : 1;
 }
 
 struct ChildFigures
@@ -674,8 +721,8 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    ScriptedFileDialog dialogs;
-    ScriptedMessageBox messages;
+    AnsweringFileDialog dialogs;
+    KeptMessages messages;
     std::printf("Garvelo at scale: medians of %d runs (fastest-slowest), offscreen; ratios of the medians\n",
                 options->runs);
     std::printf("  %-22s %-30s %-30s %7s\n", "", "program", "baseline", "ratio");
@@ -693,9 +740,9 @@ int main(int argc, char **argv)
         }
         QDir::setCurrent(QDir::rootPath());
     }
-    if (!messages.messages().isEmpty())
+    if (!messages.texts().isEmpty())
         std::fprintf(stderr, "the program showed %lld messages, the last: %s\n",
-                     static_cast<long long>(messages.messages().size()), qPrintable(messages.lastMessage().text));
+                     static_cast<long long>(messages.texts().size()), qPrintable(messages.texts().last()));
     std::printf("baselines: start-up = a bare Qt main window with a menu bar and three tab pages; File > Open = the "
                 "sqlite3 C API reading both tables' keys in the sources' orders over one connection; reports = "
                 "QPainter drawing the same lines into a PDF; memory = the same process over an empty logbook\n");
