@@ -355,9 +355,12 @@ void drawLines(const PrintedDocument &document, const QString &file)
 enum class Report { Maintenance, GasMileage };
 
 // Prints one report of the form's logbook into `file`; returns what it printed when asked to
-// keep it (the copy costs time and memory the program does not spend).
+// keep it (the copy costs time and memory the program does not spend). The report buttons lie
+// on the third page, so that page is in front, as when the user prints.
 PrintedDocument printReport(app::Form1 &form, Report report, const QString &file, bool keepDocument = false)
 {
+    if (form.SSTab1->currentTab() != 2)
+        form.SSTab1->setCurrentTab(2);
     PdfDevice device(file, keepDocument);
     Printer printer(device);
     if (report == Report::Maintenance)
