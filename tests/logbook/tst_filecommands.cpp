@@ -1,5 +1,6 @@
 // File > New and File > Open as commands: what each makes, binds and names, and how each
 // failure leaves the logbook in use bound, named and untouched.
+#include "filecommandsfixture.h"
 #include "logbook/filecommands.h"
 #include "logbook/logbooksources.h"
 #include "logbook/schema.h"
@@ -20,7 +21,7 @@
 using namespace garvelo;
 using namespace garvelo::logbook;
 
-class TestFileCommands : public QObject
+class TestFileCommands : public QObject, private FileCommandsFixture
 {
     Q_OBJECT
 
@@ -39,7 +40,6 @@ private slots:
     void refusedEntryStopsTheOpen();
 
 private:
-    QString file(const QString &name) const { return m_dir->filePath(name); }
     static int countIn(const QString &path)
     {
         auto db = Database::open(path);
@@ -47,57 +47,17 @@ private:
         st.step();
         return static_cast<int>(st.int64(0));
     }
-    void openLogbook(const QString &path)
-    {
-        m_dialogs->answer(path);
-        m_commands->openfileClick();
-    }
-    QStringList boundFiles() const
-    {
-        QStringList out;
-        for (DataSource *d : {&m_sources->Data1, &m_sources->Data2, &m_sources->Data4})
-            out << (d->recordset() ? QFileInfo(d->recordset()->database()->path()).fileName() : QStringLiteral("-"));
-        return out;
-    }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_previousDir;
-    std::unique_ptr<ScriptedFileDialog> m_dialogs;
-    std::unique_ptr<ScriptedMessageBox> m_messages;
-    std::unique_ptr<QWidget> m_window;
-    std::unique_ptr<LogbookSources> m_sources;
-    std::unique_ptr<CommonDialog> m_dialog;
-    std::unique_ptr<FileCommands> m_commands;
 };
 
 void TestFileCommands::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_previousDir = QDir::currentPath();
-    QDir::setCurrent(m_dir->path());
-    m_dialogs = std::make_unique<ScriptedFileDialog>();
-    m_messages = std::make_unique<ScriptedMessageBox>();
-    m_window = std::make_unique<QWidget>();
-    m_window->setWindowTitle(QStringLiteral("Garvelo"));
-    m_sources = std::make_unique<LogbookSources>();
-    m_dialog = std::make_unique<CommonDialog>();
-    m_dialog->setCancelError(true);
-    m_dialog->setDialogTitle(QStringLiteral("Open..."));
-    m_dialog->setFilter(QStringLiteral("Garvelo Files|*.gvl|GVL 3.x files|*.mdb|All Files|*.*"));
-    m_dialog->setDefaultExt(QStringLiteral(".gvl"));
-    m_dialog->setFileName(QStringLiteral("default.gvl"));
-    m_commands = std::make_unique<FileCommands>(*m_sources, *m_dialog, m_window.get());
+    QVERIFY(setUpCommands());
 }
 
 void TestFileCommands::cleanup()
 {
-    m_commands.reset();
-    m_dialog.reset();
-    m_sources.reset();
-    m_window.reset();
-    m_messages.reset();
-    m_dialogs.reset();
-    QDir::setCurrent(m_previousDir);
+    tearDownCommands();
 }
 
 void TestFileCommands::newMakesAndBindsAnEmptyLogbook()

@@ -2,6 +2,7 @@
 // replaced by another file, held by another program, or full. The program keeps running,
 // says plainly what happened, and loses no stored entry; File > Open and File > New let the
 // user keep the typed entry and stay, or discard it and go on.
+#include "filecommandsfixture.h"
 #include "logbook/filecommands.h"
 #include "logbook/logbooksources.h"
 #include "logbook/schema.h"
@@ -80,7 +81,7 @@ void fillToTheLastPage(const QString &path)
 
 } // namespace
 
-class TestFileFaults : public QObject
+class TestFileFaults : public QObject, private FileCommandsFixture
 {
     Q_OBJECT
 
@@ -92,58 +93,16 @@ private slots:
     void replacedLogbookReadAnewStaysApart();
     void readOnlyLogbookRefusesAnEntryAtOnce();
 
-private:
-    QString file(const QString &name) const { return m_dir->filePath(name); }
-    void openLogbook(const QString &path)
-    {
-        m_dialogs->answer(path);
-        m_commands->openfileClick();
-    }
-    QStringList boundFiles() const
-    {
-        QStringList out;
-        for (DataSource *d : {&m_sources->Data1, &m_sources->Data2, &m_sources->Data4})
-            out << (d->recordset() ? QFileInfo(d->recordset()->database()->path()).fileName() : QStringLiteral("-"));
-        return out;
-    }
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_previousDir;
-    std::unique_ptr<ScriptedFileDialog> m_dialogs;
-    std::unique_ptr<ScriptedMessageBox> m_messages;
-    std::unique_ptr<QWidget> m_window;
-    std::unique_ptr<LogbookSources> m_sources;
-    std::unique_ptr<CommonDialog> m_dialog;
-    std::unique_ptr<FileCommands> m_commands;
 };
 
 void TestFileFaults::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    m_previousDir = QDir::currentPath();
-    QDir::setCurrent(m_dir->path());
-    m_dialogs = std::make_unique<ScriptedFileDialog>();
-    m_messages = std::make_unique<ScriptedMessageBox>();
-    m_window = std::make_unique<QWidget>();
-    m_window->setWindowTitle(QStringLiteral("Garvelo"));
-    m_sources = std::make_unique<LogbookSources>();
-    m_dialog = std::make_unique<CommonDialog>();
-    m_dialog->setCancelError(true);
-    m_dialog->setDefaultExt(QStringLiteral(".gvl"));
-    m_dialog->setFileName(QStringLiteral("default.gvl"));
-    m_commands = std::make_unique<FileCommands>(*m_sources, *m_dialog, m_window.get());
+    QVERIFY(setUpCommands());
 }
 
 void TestFileFaults::cleanup()
 {
-    m_commands.reset();
-    m_dialog.reset();
-    m_sources.reset();
-    m_window.reset();
-    m_messages.reset();
-    m_dialogs.reset();
-    QDir::setCurrent(m_previousDir);
+    tearDownCommands();
 }
 
 void TestFileFaults::entryTypedIntoAChangedLogbook_data()
