@@ -524,14 +524,14 @@ void TestPrintJobs::unfinishedDocumentIsNotSent()
 {
     // A report that stops part-way, its first pages drawn: nothing is sent, nothing is left.
     const QStringList prepared = preparedFiles();
+    SystemPrinter device;
     {
-        SystemPrinter device;
         Printer printer(device);
         for (int i = 0; i < 150; ++i)
             printer.print({QStringLiteral("row %1").arg(i)});
         QCOMPARE(preparedFiles().size(), prepared.size() + 1);
     }
-    QCOMPARE(preparedFiles(), prepared);
+    QCOMPARE(preparedFiles(), prepared); // gone with the document, not only with the printer
     QTest::qWait(500);
     QVERIFY(m_arrived.isEmpty());
 }
