@@ -262,8 +262,8 @@ QWidget *maintenanceGrid(app::Form1 &form)
 // ---- PDF printing ------------------------------------------------------------------------
 
 // A printer that writes the report into a PDF file instead of handing it to the default
-// printer: the program's own paint step on a Qt PDF printer, measured as the system printer
-// measures.
+// printer: the program's own paint step on a Qt PDF printer, page by page as the pages come,
+// measured as the system printer measures.
 class PdfDevice : public PrintDevice
 {
 public:
@@ -288,19 +288,29 @@ public:
     double averageCharWidth(const PrinterFont &font) const override { return toTwips(metrics(font).averageCharWidth()); }
     double lineHeight(const PrinterFont &font) const override { return toTwips(metrics(font).lineSpacing()); }
 
-    void submit(const PrintedDocument &document) override
+    void beginDocument(const DocumentSettings &settings) override
     {
-        m_printer.setPageOrientation(document.orientation == PageOrientation::Landscape ? QPageLayout::Landscape
+        m_printer.setPageOrientation(settings.orientation == PageOrientation::Landscape ? QPageLayout::Landscape
                                                                                         : QPageLayout::Portrait);
-        m_printer.setColorMode(document.colorMode == ColorMode::Monochrome ? QPrinter::GrayScale : QPrinter::Color);
-        QPainter painter;
-        if (!painter.begin(&m_printer))
+        m_printer.setColorMode(settings.colorMode == ColorMode::Monochrome ? QPrinter::GrayScale : QPrinter::Color);
+        if (!m_painter.begin(&m_printer))
             throw RuntimeError(PrinterErrorNumber, QStringLiteral("cannot write the PDF"));
-        paintDocument(painter, m_printer, document);
-        painter.end();
+        m_pages.emplace(m_painter, m_printer, settings.scaleLeft);
         if (m_keep)
-            m_document = document;
+            m_document = PrintedDocument{settings, {}};
     }
+    void addPage(const PrintedPage &page) override
+    {
+        m_pages->paint(page);
+        if (m_keep)
+            m_document.pages.push_back(page);
+    }
+    void endDocument() override
+    {
+        m_pages.reset();
+        m_painter.end();
+    }
+    void abortDocument() noexcept override { endDocument(); }
 
     const PrintedDocument &document() const { return m_document; }
 
@@ -318,6 +328,8 @@ private:
     mutable QPrinter m_printer;
     mutable PrinterFont m_cachedFor;
     mutable std::unique_ptr<QFontMetricsF> m_cached;
+    QPainter m_painter;
+    std::optional<PagePainter> m_pages;
     bool m_keep;
     PrintedDocument m_document;
 };

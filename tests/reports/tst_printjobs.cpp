@@ -13,6 +13,7 @@
 #include "reports/maintenancedetail.h"
 #include "runtime/controls/tabcontrol.h"
 #include "runtime/controls/textbox.h"
+#include "runtime/printer/systemprinter.h"
 #include "support/scriptedfiledialog.h"
 #include "support/scriptedmessagebox.h"
 #include "support/testsupport.h"
@@ -50,6 +51,12 @@ Run run(const QString &program, const QStringList &arguments)
     if (!p.waitForFinished(30000))
         return {-1, QStringLiteral("%1 did not finish: %2").arg(program, p.errorString())};
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAll())};
+}
+
+// The report files being prepared for the printer in the temporary folder.
+QStringList preparedFiles()
+{
+    return QDir::temp().entryList({QStringLiteral("garvelo-*.pdf")}, QDir::Files);
 }
 
 bool schedulerRunning()
@@ -96,6 +103,8 @@ private slots:
     void refusedEntryStaysAndNothingPrints();
     void refusedEntryDiscardedToPrint();
     void refusedJobChangesNothing();
+    void refusedWhileSendingPrintsNothing();
+    void unfinishedDocumentIsNotSent();
     void noDefaultPrinterChangesNothing();
     // Last: it stops the scheduler, when the test started it.
     void printingSystemNotRunning();
@@ -473,6 +482,58 @@ void TestPrintJobs::refusedJobChangesNothing()
     Job job;
     QVERIFY(takeJob(job));
     QVERIFY(job.text.contains(QLatin1String("Total: $0.00")));
+}
+
+void TestPrintJobs::refusedWhileSendingPrintsNothing()
+{
+    // The queue stops taking jobs while a report of several pages is drawn, its pages already
+    // on their way: sending it fails with the queue's reason, and the file drawn goes away.
+    const QStringList prepared = preparedFiles();
+    SystemPrinter device;
+    device.setJobTitle(QStringLiteral("Gas mileage report"));
+    Printer printer(device);
+    for (int i = 0; i < 150; ++i)
+        printer.print({QStringLiteral("row %1").arg(i)});
+    const Run refused = run(QStringLiteral("cupsreject"), {QStringLiteral("-r"), QStringLiteral("out of paper"), m_queue});
+    QVERIFY2(refused.exitCode == 0, qPrintable(refused.output));
+    QString message;
+    try {
+        printer.endDoc();
+    } catch (const RuntimeError &e) {
+        QCOMPARE(e.number(), PrinterErrorNumber);
+        message = e.description();
+    }
+    QVERIFY2(message.contains(m_queue) && message.contains(QLatin1String("did not take the report")),
+             qPrintable(message));
+    QCOMPARE(preparedFiles(), prepared);
+
+    // Taking jobs again, the next document prints whole, with nothing of the refused one.
+    QVERIFY(run(QStringLiteral("cupsaccept"), {m_queue}).exitCode == 0);
+    printer.print({QStringLiteral("after")});
+    GV_TRY(printer.endDoc());
+    Job job;
+    QVERIFY(takeJob(job));
+    QCOMPARE(job.pages, 1);
+    QCOMPARE(squeezedLines(job.text), QStringList{"after"});
+    QTest::qWait(500);
+    QVERIFY(m_arrived.isEmpty());
+    QCOMPARE(preparedFiles(), prepared);
+}
+
+void TestPrintJobs::unfinishedDocumentIsNotSent()
+{
+    // A report that stops part-way, its first pages drawn: nothing is sent, nothing is left.
+    const QStringList prepared = preparedFiles();
+    SystemPrinter device;
+    {
+        Printer printer(device);
+        for (int i = 0; i < 150; ++i)
+            printer.print({QStringLiteral("row %1").arg(i)});
+        QCOMPARE(preparedFiles().size(), prepared.size() + 1);
+    }
+    QCOMPARE(preparedFiles(), prepared); // gone with the document, not only with the printer
+    QTest::qWait(500);
+    QVERIFY(m_arrived.isEmpty());
 }
 
 void TestPrintJobs::noDefaultPrinterChangesNothing()

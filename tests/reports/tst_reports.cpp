@@ -16,7 +16,7 @@ using namespace garvelo::reports;
 namespace {
 
 class KeepingDevice : public GridMetrics
-    , public PrintDevice
+    , public CollectingDevice
 {
 public:
     QSizeF printableSize(PageOrientation o) const override { return GridMetrics::printableSize(o); }

@@ -44,12 +44,17 @@ struct PrintedPage
     std::vector<PrintedLine> lines;
 };
 
-// Everything printed up to EndDoc: what the printer hands on as one job.
-struct PrintedDocument
+// The settings a document prints with: those in force when its first line printed.
+struct DocumentSettings
 {
     PageOrientation orientation = PageOrientation::Portrait;
     ColorMode colorMode = ColorMode::Color;
     double scaleLeft = 0; // twips: the printable area's left edge in the printer's coordinates
+};
+
+// Everything printed up to EndDoc, kept whole: what a device that collects the pages holds.
+struct PrintedDocument : DocumentSettings
+{
     std::vector<PrintedPage> pages;
 
     bool isEmpty() const { return pages.empty(); }

@@ -2,6 +2,7 @@
 
 #include "runtime/engine/runtimeerror.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace garvelo {
@@ -22,6 +23,12 @@ constexpr double Tolerance = 0.01;
 } // namespace
 
 Printer::Printer(PrintDevice &device) : m_device(device) {}
+
+Printer::~Printer()
+{
+    if (m_inDocument)
+        m_device.abortDocument();
+}
 
 void Printer::setColorMode(int mode)
 {
@@ -44,43 +51,65 @@ void Printer::setFontSize(double points)
     m_font.size = points;
 }
 
-PrintedLine &Printer::beginLine()
+PrintedLine &Printer::beginLine(std::size_t items)
 {
     const double height = m_device.lineHeight(m_font);
-    if (m_document.pages.empty()) {
-        m_document.orientation = m_orientation;
-        m_document.colorMode = m_colorMode;
-        m_document.scaleLeft = m_scaleLeft;
+    if (!m_inDocument) {
+        const DocumentSettings settings{m_orientation, m_colorMode, m_scaleLeft};
         m_pageHeight = m_device.printableSize(m_orientation).height();
-        m_document.pages.emplace_back();
+        toDevice([&] { m_device.beginDocument(settings); });
+        m_inDocument = true;
+        m_page.lines.clear();
         m_y = 0;
-    } else if (m_y + height > m_pageHeight && !m_document.pages.back().lines.empty()) {
-        m_document.pages.emplace_back();
+    } else if (m_y + height > m_pageHeight && !m_page.lines.empty()) {
+        // The page is full: it goes to the device now, and the printer keeps no more of it.
+        toDevice([&] { m_device.addPage(m_page); });
+        m_page.lines.clear();
         m_y = 0;
     }
-    PrintedLine line;
+    PrintedLine &line = m_page.lines.emplace_back();
     line.y = m_y;
     line.height = height;
     line.averageCharWidth = m_device.averageCharWidth(m_font);
     line.font = m_font;
-    return m_document.pages.back().lines.emplace_back(std::move(line));
+    line.items.reserve(items);
+    return line;
 }
 
 void Printer::endLine()
 {
-    m_y += m_document.pages.back().lines.back().height;
+    m_y += m_page.lines.back().height;
+}
+
+template<typename Call>
+void Printer::toDevice(Call call)
+{
+    try {
+        call();
+    } catch (...) {
+        m_inDocument = false;
+        m_page.lines.clear();
+        m_y = 0;
+        m_device.abortDocument();
+        throw;
+    }
 }
 
 void Printer::print(const std::vector<PrintItem> &items)
 {
-    PrintedLine *line = &beginLine();
+    // The texts still to place: a line holds at most these.
+    auto texts = static_cast<std::size_t>(std::count_if(items.begin(), items.end(), [](const PrintItem &item) {
+        const QString *text = std::get_if<QString>(&item);
+        return text && !text->isEmpty();
+    }));
+    PrintedLine *line = &beginLine(texts);
     double x = 0;
     for (const PrintItem &item : items) {
         if (const Tab *tab = std::get_if<Tab>(&item)) {
             const double stop = (tab->column > 1 ? tab->column - 1 : 0) * line->averageCharWidth;
             if (x > stop + Tolerance) {
                 endLine();
-                line = &beginLine();
+                line = &beginLine(texts);
             }
             x = stop;
             continue;
@@ -89,6 +118,7 @@ void Printer::print(const std::vector<PrintItem> &items)
         if (text.isEmpty())
             continue;
         line->items.push_back({x, text});
+        --texts;
         x += m_device.textWidth(m_font, text);
     }
     endLine();
@@ -96,10 +126,36 @@ void Printer::print(const std::vector<PrintItem> &items)
 
 void Printer::endDoc()
 {
-    PrintedDocument finished = std::exchange(m_document, PrintedDocument());
+    if (!m_inDocument)
+        return; // nothing printed, nothing handed on
+    toDevice([&] {
+        m_device.addPage(m_page);
+        m_device.endDocument();
+    });
+    m_inDocument = false;
+    m_page.lines.clear();
     m_y = 0;
-    if (!finished.isEmpty())
-        m_device.submit(finished);
+}
+
+void CollectingDevice::beginDocument(const DocumentSettings &settings)
+{
+    m_document = PrintedDocument{settings, {}};
+}
+
+void CollectingDevice::addPage(const PrintedPage &page)
+{
+    m_document.pages.push_back(page);
+}
+
+void CollectingDevice::endDocument()
+{
+    const PrintedDocument document = std::exchange(m_document, PrintedDocument());
+    submit(document);
+}
+
+void CollectingDevice::abortDocument() noexcept
+{
+    m_document = PrintedDocument();
 }
 
 } // namespace garvelo

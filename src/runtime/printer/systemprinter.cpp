@@ -11,8 +11,6 @@
 
 #include <cups/cups.h>
 
-#include <optional>
-
 namespace garvelo {
 
 namespace {
@@ -73,8 +71,6 @@ SystemPrinter::SystemPrinter()
     m_printer->setPageLayout(layout);
 }
 
-SystemPrinter::~SystemPrinter() = default;
-
 QSizeF SystemPrinter::printableSize(PageOrientation orientation) const
 {
     QPageLayout layout = m_printer->pageLayout();
@@ -112,57 +108,86 @@ double SystemPrinter::lineHeight(const PrinterFont &font) const
     return toTwips(metrics(font).lineSpacing());
 }
 
-void paintDocument(QPainter &painter, QPrinter &printer, const PrintedDocument &document)
+PagePainter::PagePainter(QPainter &painter, QPrinter &printer, double scaleLeft)
+    : m_painter(painter), m_printer(printer), m_scaleLeft(scaleLeft), m_scale(printer.resolution() / TwipsPerInch)
 {
-    const double scale = printer.resolution() / TwipsPerInch;
-    std::optional<PrinterFont> fontInForce;
-    double ascent = 0;
-    bool first = true;
-    for (const PrintedPage &page : document.pages) {
-        if (!first)
-            printer.newPage();
-        first = false;
-        for (const PrintedLine &line : page.lines) {
-            if (line.items.empty())
-                continue;
-            if (fontInForce != line.font) {
-                const QFont font(toQFont(line.font), &printer);
-                painter.setFont(font);
-                ascent = QFontMetricsF(font, &printer).ascent();
-                fontInForce = line.font;
-            }
-            const double baseline = line.y * scale + ascent;
-            for (const PlacedText &item : line.items)
-                painter.drawText(QPointF((item.x - document.scaleLeft) * scale, baseline), item.text);
+}
+
+void PagePainter::paint(const PrintedPage &page)
+{
+    if (!m_firstPage)
+        m_printer.newPage();
+    m_firstPage = false;
+    for (const PrintedLine &line : page.lines) {
+        if (line.items.empty())
+            continue;
+        if (m_fontInForce != line.font) {
+            const QFont font(toQFont(line.font), &m_printer);
+            m_painter.setFont(font);
+            m_ascent = QFontMetricsF(font, &m_printer).ascent();
+            m_fontInForce = line.font;
         }
+        const double baseline = line.y * m_scale + m_ascent;
+        for (const PlacedText &item : line.items)
+            m_painter.drawText(QPointF((item.x - m_scaleLeft) * m_scale, baseline), item.text);
     }
 }
 
-void SystemPrinter::submit(const PrintedDocument &document)
+// The document being drawn: the PDF it goes into and the painter on it. Going away, it ends the
+// painter and removes the file.
+struct SystemPrinter::Job
 {
-    QTemporaryFile pdf(QDir::tempPath() + QStringLiteral("/garvelo-XXXXXX.pdf"));
-    if (!pdf.open())
-        printerError(QStringLiteral("The report could not be prepared for the printer: %1.").arg(pdf.errorString()));
-    pdf.close();
-
-    m_printer->setOutputFileName(pdf.fileName());
-    m_printer->setDocName(m_jobTitle);
-    m_printer->setPageOrientation(toQt(document.orientation));
-    m_printer->setColorMode(document.colorMode == ColorMode::Monochrome ? QPrinter::GrayScale : QPrinter::Color);
+    QTemporaryFile pdf{QDir::tempPath() + QStringLiteral("/garvelo-XXXXXX.pdf")};
     QPainter painter;
-    if (!painter.begin(m_printer.get()))
+    std::optional<PagePainter> pages;
+};
+
+SystemPrinter::~SystemPrinter() = default;
+
+void SystemPrinter::beginDocument(const DocumentSettings &settings)
+{
+    m_job.reset();
+    auto job = std::make_unique<Job>();
+    if (!job->pdf.open())
+        printerError(
+            QStringLiteral("The report could not be prepared for the printer: %1.").arg(job->pdf.errorString()));
+    job->pdf.close();
+
+    m_printer->setOutputFileName(job->pdf.fileName());
+    m_printer->setDocName(m_jobTitle);
+    m_printer->setPageOrientation(toQt(settings.orientation));
+    m_printer->setColorMode(settings.colorMode == ColorMode::Monochrome ? QPrinter::GrayScale : QPrinter::Color);
+    if (!job->painter.begin(m_printer.get()))
         printerError(QStringLiteral("The report could not be prepared for the printer \"%1\".").arg(m_name));
-    paintDocument(painter, *m_printer, document);
-    if (!painter.end() || m_printer->printerState() == QPrinter::Error)
+    job->pages.emplace(job->painter, *m_printer, settings.scaleLeft);
+    m_job = std::move(job);
+}
+
+void SystemPrinter::addPage(const PrintedPage &page)
+{
+    if (!m_job || m_printer->printerState() == QPrinter::Error)
+        printerError(QStringLiteral("The report could not be prepared for the printer \"%1\".").arg(m_name));
+    m_job->pages->paint(page);
+}
+
+void SystemPrinter::endDocument()
+{
+    const std::unique_ptr<Job> job = std::move(m_job);
+    if (!job || !job->painter.end() || m_printer->printerState() == QPrinter::Error)
         printerError(QStringLiteral("The report could not be prepared for the printer \"%1\".").arg(m_name));
 
     const QByteArray name = m_name.toLocal8Bit();
-    const QByteArray file = QFile::encodeName(pdf.fileName());
+    const QByteArray file = QFile::encodeName(job->pdf.fileName());
     const QByteArray title = m_jobTitle.toUtf8();
-    const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, name.constData(), file.constData(), title.constData(), 0, nullptr);
-    if (job == 0)
+    const int id = cupsPrintFile2(CUPS_HTTP_DEFAULT, name.constData(), file.constData(), title.constData(), 0, nullptr);
+    if (id == 0)
         printerError(QStringLiteral("The printer \"%1\" did not take the report: %2")
                          .arg(m_name, QString::fromUtf8(cupsLastErrorString())));
+}
+
+void SystemPrinter::abortDocument() noexcept
+{
+    m_job.reset();
 }
 
 } // namespace garvelo

@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 
 #include <memory>
+#include <optional>
 
 class QPainter;
 class QPrinter;
@@ -13,8 +14,8 @@ class QPrinter;
 namespace garvelo {
 
 // The system's default printer, reached through CUPS. A document is drawn with QPainter on a
-// QPrinter set up for that printer's page, into a PDF, and the file goes to the printer as one
-// job; no print dialog is shown.
+// QPrinter set up for that printer's page, into a PDF, each page as soon as it arrives; at the
+// document's end the file goes to the printer as one job. No print dialog is shown.
 class SystemPrinter : public PrintDevice
 {
 public:
@@ -34,22 +35,45 @@ public:
     double averageCharWidth(const PrinterFont &font) const override;
     double lineHeight(const PrinterFont &font) const override;
 
-    void submit(const PrintedDocument &document) override;
+    void beginDocument(const DocumentSettings &settings) override;
+    void addPage(const PrintedPage &page) override;
+    void endDocument() override;
+    void abortDocument() noexcept override;
 
 private:
+    struct Job;
+
     const QFontMetricsF &metrics(const PrinterFont &font) const;
     double toTwips(double devicePixels) const;
 
     QString m_name;
     QString m_jobTitle = QStringLiteral("Document");
     std::unique_ptr<QPrinter> m_printer;
+    std::unique_ptr<Job> m_job; // the document being drawn
     mutable PrinterFont m_cachedFor;
     mutable std::unique_ptr<QFontMetricsF> m_cached;
 };
 
-// The paint step: draws a placed document on a painter begun on `printer`, a page of the
-// printer for each page of the document.
-void paintDocument(QPainter &painter, QPrinter &printer, const PrintedDocument &document);
+// The paint step: draws the pages of one document, one after another as they come, on a
+// painter begun on `printer`.
+class PagePainter
+{
+public:
+    // `scaleLeft` is the document's: where the printable area's left edge lies, in twips.
+    PagePainter(QPainter &painter, QPrinter &printer, double scaleLeft);
+
+    // Draws `page`; every page but the first begins a new page of the printer.
+    void paint(const PrintedPage &page);
+
+private:
+    QPainter &m_painter;
+    QPrinter &m_printer;
+    double m_scaleLeft;
+    double m_scale; // device pixels per twip
+    std::optional<PrinterFont> m_fontInForce;
+    double m_ascent = 0; // of the font in force, in device pixels
+    bool m_firstPage = true;
+};
 
 // The Qt font that stands for a printer font.
 QFont toQFont(const PrinterFont &font);

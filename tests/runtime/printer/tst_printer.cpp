@@ -1,5 +1,7 @@
-// The printer object: tab stops and line ends, empty statements, page breaks, settings and the
-// document EndDoc hands on. Placed on a character grid, so that a document reads as text.
+// The printer object: tab stops and line ends, empty statements, page breaks, settings, the
+// pages it hands on as they fill and the document EndDoc ends. Placed on a character grid, so
+// that a document reads as text.
+#include "runtime/engine/runtimeerror.h"
 #include "runtime/printer/printer.h"
 #include "support/testsupport.h"
 
@@ -11,7 +13,7 @@ namespace {
 
 // Keeps every document handed to it.
 class KeepingDevice : public GridMetrics
-    , public PrintDevice
+    , public CollectingDevice
 {
 public:
     explicit KeepingDevice(QSizeF printable = QSizeF(11520, 15120)) : GridMetrics(printable) {}
@@ -28,6 +30,51 @@ public:
     std::vector<PrintedDocument> jobs;
 };
 
+// Ends the document and gives what the device received whole.
+const PrintedDocument &endedDocument(Printer &printer, const KeepingDevice &device)
+{
+    printer.endDoc();
+    return device.jobs.back();
+}
+
+// Notes every call the printer makes, each page as the texts of its first and last line, and
+// refuses the call named in `refuse` (with a "!" in the note).
+class RecordingDevice : public GridMetrics
+    , public PrintDevice
+{
+public:
+    explicit RecordingDevice(QSizeF printable) : GridMetrics(printable) {}
+    QSizeF printableSize(PageOrientation o) const override { return GridMetrics::printableSize(o); }
+    double textWidth(const PrinterFont &f, const QString &t) const override { return GridMetrics::textWidth(f, t); }
+    double averageCharWidth(const PrinterFont &f) const override { return GridMetrics::averageCharWidth(f); }
+    double lineHeight(const PrinterFont &f) const override { return GridMetrics::lineHeight(f); }
+
+    void beginDocument(const DocumentSettings &) override { note(QStringLiteral("begin")); }
+    void addPage(const PrintedPage &page) override
+    {
+        const auto text = [](const PrintedLine &line) {
+            return line.items.empty() ? QString() : line.items.front().text;
+        };
+        note(QStringLiteral("page %1-%2").arg(text(page.lines.front()), text(page.lines.back())),
+             QStringLiteral("page"));
+    }
+    void endDocument() override { note(QStringLiteral("end")); }
+    void abortDocument() noexcept override { calls << QStringLiteral("abort"); }
+
+    QStringList calls;
+    QString refuse;
+
+private:
+    void note(const QString &call, const QString &name = {})
+    {
+        if (refuse == (name.isEmpty() ? call : name)) {
+            calls << call + QLatin1Char('!');
+            throw RuntimeError(PrinterErrorNumber, QStringLiteral("refused"));
+        }
+        calls << call;
+    }
+};
+
 } // namespace
 
 class TestPrinter : public QObject
@@ -41,6 +88,10 @@ private slots:
     void lineThatDoesNotFitGoesToANewPage_data();
     void lineThatDoesNotFitGoesToANewPage();
     void endDocHandsOnOneDocument();
+    void pagesGoToTheDeviceAsTheyFill();
+    void refusedDocumentIsDropped_data();
+    void refusedDocumentIsDropped();
+    void unfinishedDocumentIsDropped();
     void settingsOutOfRange_data();
     void settingsOutOfRange();
 };
@@ -69,7 +120,7 @@ void TestPrinter::statements()
     Printer printer(device);
     printer.print(items);
     printer.print({"next"}); // every statement ends its line; the next begins at the margin
-    QCOMPARE(documentText(printer.document()), text + QStringLiteral("\nnext"));
+    QCOMPARE(documentText(endedDocument(printer, device)), text + QStringLiteral("\nnext"));
 }
 
 void TestPrinter::emptyStatementTakesTheFontsHeight()
@@ -81,7 +132,7 @@ void TestPrinter::emptyStatementTakesTheFontsHeight()
     printer.setFontSize(10);
     printer.print();
     printer.print({"x"});
-    const auto &lines = printer.document().pages.at(0).lines;
+    const auto &lines = endedDocument(printer, device).pages.at(0).lines;
     QCOMPARE(lines.size(), size_t(3));
     QVERIFY(lines.at(0).items.empty());
     QCOMPARE(lines.at(1).y, device.lineHeight({QStringLiteral("Arial"), 16}));
@@ -117,7 +168,7 @@ void TestPrinter::lineThatDoesNotFitGoesToANewPage()
         else
             printer.print({QString::number(i)});
     }
-    const PrintedDocument &doc = printer.document();
+    const PrintedDocument &doc = endedDocument(printer, device);
     QList<int> got;
     for (const PrintedPage &page : doc.pages) {
         got << static_cast<int>(page.lines.size());
@@ -151,11 +202,82 @@ void TestPrinter::endDocHandsOnOneDocument()
     QCOMPARE(job.scaleLeft, -200.0);
     QCOMPARE(documentText(job), QStringLiteral("first\nsecond"));
     QVERIFY(job.pages.at(0).lines.at(0).font.bold);
-    QVERIFY(printer.document().isEmpty());
+    printer.endDoc();
+    QCOMPARE(device.jobs.size(), size_t(1)); // nothing left over to hand on
 
     printer.print({"again"}); // a new document, from the top of its first page, portrait now
-    QCOMPARE(printer.document().pages.at(0).lines.at(0).y, 0.0);
-    QCOMPARE(printer.document().orientation, PageOrientation::Portrait);
+    const PrintedDocument &again = endedDocument(printer, device);
+    QCOMPARE(device.jobs.size(), size_t(2));
+    QCOMPARE(again.pages.size(), size_t(1));
+    QCOMPARE(again.pages.at(0).lines.at(0).y, 0.0);
+    QCOMPARE(again.orientation, PageOrientation::Portrait);
+    QCOMPARE(documentText(again), QStringLiteral("again"));
+}
+
+void TestPrinter::pagesGoToTheDeviceAsTheyFill()
+{
+    RecordingDevice device(QSizeF(1320, 2520)); // ten lines to a portrait page
+    {
+        Printer printer(device);
+        for (int i = 0; i < 25; ++i) {
+            printer.print({QString::number(i)});
+            if (i == 0)
+                QCOMPARE(device.calls, QStringList{"begin"});
+            if (i == 10) // the first line of page 2 sends page 1 on
+                QCOMPARE(device.calls, (QStringList{"begin", "page 0-9"}));
+        }
+        QCOMPARE(device.calls, (QStringList{"begin", "page 0-9", "page 10-19"}));
+        printer.endDoc();
+        QCOMPARE(device.calls, (QStringList{"begin", "page 0-9", "page 10-19", "page 20-24", "end"}));
+    }
+    QCOMPARE(device.calls.size(), 5); // an ended document is not dropped later
+}
+
+void TestPrinter::refusedDocumentIsDropped_data()
+{
+    // Ten lines to a page; the device refuses one call of a document of `statements` lines.
+    QTest::addColumn<QString>("refuse");
+    QTest::addColumn<int>("statements");
+    QTest::addColumn<QStringList>("calls");
+    QTest::newRow("the document") << "begin" << 3 << QStringList{"begin!", "abort"};
+    QTest::newRow("a full page") << "page" << 25 << QStringList{"begin", "page 0-9!", "abort"};
+    QTest::newRow("the last page") << "page" << 3 << QStringList{"begin", "page 0-2!", "abort"};
+    QTest::newRow("the job") << "end" << 3 << QStringList{"begin", "page 0-2", "end!", "abort"};
+}
+
+void TestPrinter::refusedDocumentIsDropped()
+{
+    QFETCH(QString, refuse);
+    QFETCH(int, statements);
+    QFETCH(QStringList, calls);
+    RecordingDevice device(QSizeF(1320, 2520));
+    device.refuse = refuse;
+    Printer printer(device);
+    GV_EXPECT_ERROR(PrinterErrorNumber, {
+        for (int i = 0; i < statements; ++i)
+            printer.print({QString::number(i)});
+        printer.endDoc();
+    });
+    QCOMPARE(device.calls, calls);
+
+    // The next statement begins a new document, with nothing of the dropped one on its page.
+    device.refuse.clear();
+    device.calls.clear();
+    printer.print({"again"});
+    printer.endDoc();
+    QCOMPARE(device.calls, (QStringList{"begin", "page again-again", "end"}));
+}
+
+void TestPrinter::unfinishedDocumentIsDropped()
+{
+    // A report that stops part-way, on an error of its own, prints nothing of its document.
+    RecordingDevice device(QSizeF(1320, 2520));
+    {
+        Printer printer(device);
+        for (int i = 0; i < 12; ++i)
+            printer.print({QString::number(i)});
+    }
+    QCOMPARE(device.calls, (QStringList{"begin", "page 0-9", "abort"}));
 }
 
 void TestPrinter::settingsOutOfRange_data()
