@@ -42,7 +42,13 @@ Recordset::Recordset(std::shared_ptr<Database> db, const QString &source, Record
         m_keys.share((*donor)->m_keys);
         m_keysRead = (*donor)->m_keysRead;
     } else {
-        loadKeys();
+        // Keys of the same query read before, though no longer current, tell about how many.
+        std::size_t expected = 0;
+        for (const Recordset *other : keysetsFrom) {
+            if (other && other->m_db == m_db && other->m_keysetSql == m_keysetSql)
+                expected = std::max(expected, other->m_keys.size());
+        }
+        loadKeys(expected);
     }
     m_pos = 0;
 }
@@ -117,11 +123,33 @@ void Recordset::prepareSource()
 
 Recordset::~Recordset() = default;
 
+namespace {
+
+// Room for an eighth more, so that a few rows added do not double the list.
+std::size_t withRoomToGrow(std::size_t size)
+{
+    return size + size / 8 + 16;
+}
+
+} // namespace
+
 std::vector<std::int64_t> &Recordset::Keyset::toChange()
 {
-    if (m_keys.use_count() > 1)
-        m_keys = std::make_shared<std::vector<std::int64_t>>(*m_keys);
+    if (m_keys.use_count() > 1) {
+        auto copy = std::make_shared<std::vector<std::int64_t>>();
+        copy->reserve(withRoomToGrow(m_keys->size()));
+        copy->assign(m_keys->begin(), m_keys->end());
+        m_keys = std::move(copy);
+    }
     return *m_keys;
+}
+
+void Recordset::Keyset::append(std::int64_t key)
+{
+    std::vector<std::int64_t> &keys = toChange();
+    if (keys.size() == keys.capacity())
+        keys.reserve(withRoomToGrow(keys.size()));
+    keys.push_back(key);
 }
 
 void Recordset::Keyset::replace(std::vector<std::int64_t> keys)
@@ -143,17 +171,23 @@ bool Recordset::isKeysetCurrent() const
     }
 }
 
-void Recordset::loadKeys()
+void Recordset::loadKeys(std::size_t expected)
 {
     // The version first: a write landing between the two makes the keys look older than they
-    // are, never newer.
-    m_keysRead = m_db->version();
+    // are, never newer. Both are kept only once every key is read.
+    const Database::Version version = m_db->version();
     Statement keys = m_db->prepare(m_keysetSql);
     std::vector<std::int64_t> read;
+    // Read again, the keys are about as many as before; read first, they grow by doubling and
+    // are trimmed to their number at the end.
+    if (expected > 0)
+        read.reserve(withRoomToGrow(expected));
     while (keys.step())
         read.push_back(keys.int64(0));
-    read.shrink_to_fit();
+    if (read.capacity() > withRoomToGrow(read.size()))
+        read.shrink_to_fit();
     m_keys.replace(std::move(read));
+    m_keysRead = version;
 }
 
 void Recordset::eraseKeys(int first, int last)
@@ -229,7 +263,7 @@ void Recordset::requery()
     emit aboutToRequery();
     if (m_mode != EditMode::None)
         endEdit();
-    loadKeys();
+    loadKeys(m_keys.size());
     m_cache.clear();
     m_currentRowid.reset();
     m_pos = 0;
@@ -451,7 +485,7 @@ void Recordset::update()
             throw;
         }
         m_insert.reset();
-        m_keys.toChange().push_back(m_db->lastInsertRowId());
+        m_keys.append(m_db->lastInsertRowId());
         const int index = recordCount() - 1;
         endEdit();
         m_pos = index;

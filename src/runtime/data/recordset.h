@@ -157,6 +157,9 @@ private:
         std::int64_t operator[](std::size_t i) const { return (*m_keys)[i]; }
         // The list to change, copied first when another record set shares it.
         std::vector<std::int64_t> &toChange();
+        // Adds a key at the end, growing the list by an eighth when it is full: a list of
+        // 100,000 keys takes one more entry without doubling in size.
+        void append(std::int64_t key);
         // Takes `keys` in place of the list held.
         void replace(std::vector<std::int64_t> keys);
         void share(const Keyset &other) { m_keys = other.m_keys; }
@@ -168,7 +171,8 @@ private:
 
     // Everything but the keyset: the fields and the statements to read and write rows.
     void prepareSource();
-    void loadKeys();
+    // Reads the keys; `expected` is how many there were when last read, if known.
+    void loadKeys(std::size_t expected = 0);
     void eraseKeys(int first, int last);
     CachedRow fetch(std::int64_t rowid) const;
     // Reads a row by its rowid, past the cache.
