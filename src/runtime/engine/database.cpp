@@ -319,7 +319,8 @@ bool Database::canServeFor(const QString &path) const
         return false;
     const QByteArray native = QFile::encodeName(QFileInfo(path).absoluteFilePath());
     struct stat st {};
-    return ::stat(native.constData(), &st) == 0 && S_ISREG(st.st_mode)
+    // An empty file is no database, whatever this connection once found in it: open() says so.
+    return ::stat(native.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0
            && static_cast<std::uint64_t>(st.st_dev) == m_device && static_cast<std::uint64_t>(st.st_ino) == m_inode
            && isWritable(native) != m_readOnly;
 }

@@ -112,6 +112,7 @@ private slots:
     void sharedKeysChangeApart();
     void refreshKeepsTheConnectionToTheSameFile_data();
     void refreshKeepsTheConnectionToTheSameFile();
+    void refreshOfAFileEmptiedSinceFails();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -779,6 +780,22 @@ void TestRecordset::refreshKeepsTheConnectionToTheSameFile()
     QCOMPARE(data.recordset()->database()->isReadOnly(), readOnly);
     QCOMPARE(data.recordset()->position(), 0);
     QCOMPARE(mileages(*data.recordset()), name == QLatin1String("copy.gvl") ? QList<int>{45000} : (QList<int>{45000, 45300}));
+}
+
+void TestRecordset::refreshOfAFileEmptiedSinceFails()
+{
+    // Emptied in place by another program, the file is still the one the connection is on, but
+    // it is no database any more: it fails as it would for a fresh opening, and the source
+    // keeps what it had.
+    addFuel(day(2026, 1, 1), 45000, 10);
+    DataSource data(QStringLiteral("Data2"));
+    data.setRecordSource(QStringLiteral("Gas"));
+    data.setDatabaseName(file());
+    GV_TRY(data.refresh());
+    Recordset *before = data.recordset();
+    QVERIFY(QFile::resize(file(), 0));
+    GV_EXPECT_ERROR(Err::UnrecognizedFormat, data.refresh());
+    QCOMPARE(data.recordset(), before);
 }
 
 QTEST_GUILESS_MAIN(TestRecordset)
