@@ -42,14 +42,6 @@ private slots:
 
 private:
     QString file(const QString &name) const { return m_dir->filePath(name); }
-    static void addEntry(const QString &path, int mileage)
-    {
-        auto db = Database::open(path);
-        db->execute(QStringLiteral("INSERT INTO auto3 (Mileage) VALUES (%1);"
-                                   "INSERT INTO Gas (date, Mileage) VALUES ('2026-01-%2 00:00:00', %1)")
-                        .arg(mileage)
-                        .arg(10 + countIn(path)));
-    }
     static int countIn(const QString &path)
     {
         auto db = Database::open(path);
@@ -241,6 +233,17 @@ void TestFileCommands::bindingIsAllOrNothing()
     GV_TRY(createLogbookFile(file("b.gvl")));
     GV_TRY(m_sources->bindLogbook(file("b.gvl")));
     QCOMPARE(m_sources->Data1.recordset()->source(), QStringLiteral("SELECT Auto3.* FROM Auto3 ORDER BY [Date] ASC"));
+}
+
+// Stores a maintenance entry and a fuel entry with `mileage`, the fuel entry dated a day after
+// the ones stored before.
+static void addEntry(const QString &path, int mileage)
+{
+    auto db = Database::open(path);
+    db->execute(QStringLiteral("INSERT INTO Gas (date, Mileage) "
+                               "SELECT '2026-01-' || (10 + count(*)) || ' 00:00:00', %1 FROM Gas;"
+                               "INSERT INTO auto3 (Mileage) VALUES (%1)")
+                    .arg(mileage));
 }
 
 void TestFileCommands::bindingTheSameLogbookAgain_data()
