@@ -121,7 +121,7 @@ void FuelPage::refreshData4()
 {
     DataSource &data4 = m_sources.Data4;
     if (Recordset *writer = m_sources.Data2.recordset())
-        data4.adopt(data4.stage(data4.databaseName(), writer->database()));
+        data4.adopt(data4.stage(data4.databaseName(), writer->database(), writer));
     else
         data4.refresh();
 }

@@ -35,8 +35,11 @@ public:
     void openAtLoad();
 
     // Points Data1, Data2 and Data4 at `fileName` (a bare name is looked for in the current
-    // directory), keeping each one's record source; the three share one connection to it. All three move, or none does: the first
-    // failure is raised and the logbook bound before stays bound on all three.
+    // directory), keeping each one's record source; the three share one connection to it. All
+    // three move, or none does: the first failure is raised and the logbook bound before stays
+    // bound on all three. The file already bound is bound again on the connection open to it,
+    // and keys that nothing has changed since they were read are not read again; either way
+    // each source then stands on its first row, as after any binding.
     void bindLogbook(const QString &fileName);
 
     // The file the three logbook sources are on, or "" when none is bound.

@@ -536,11 +536,13 @@ void TestForm1::cancelFromMenuRebindsTheSameLogbook()
 {
     GV_TRY(logbook::createLogbookFile(file("a.gvl")));
     Form1 *f = start([&](WatchingDialog &d) { d.answer(file("a.gvl")); });
-    const std::shared_ptr<Database> before = f->sources.Data1.recordset()->database();
+    const Recordset *before = f->sources.Data1.recordset();
+    const std::shared_ptr<Database> connection = before->database();
     f->openfile->trigger(); // the scripted dialog has no answer left: Cancel
     QCOMPARE(f->windowTitle(), QStringLiteral("a.gvl - Garvelo"));
     QCOMPARE(f->sources.Data1.recordset()->database()->path(), file("a.gvl"));
-    QVERIFY(f->sources.Data1.recordset()->database() != before); // bound again
+    QVERIFY(f->sources.Data1.recordset() != before); // bound again
+    QCOMPARE(f->sources.Data1.recordset()->database(), connection); // on the connection open to that file
     QCOMPARE(m_messages->messages().size(), 0);
 }
 

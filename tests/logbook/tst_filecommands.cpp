@@ -36,6 +36,8 @@ private slots:
     void newCancelledWithNoTitleHeld();
     void cancelBranchErrorIsRaised();
     void bindingIsAllOrNothing();
+    void bindingTheSameLogbookAgain_data();
+    void bindingTheSameLogbookAgain();
     void entryBeingTypedIsWrittenBeforeRebinding();
     void refusedEntryStopsTheOpen();
 
@@ -191,6 +193,101 @@ void TestFileCommands::bindingIsAllOrNothing()
     GV_TRY(createLogbookFile(file("b.gvl")));
     GV_TRY(m_sources->bindLogbook(file("b.gvl")));
     QCOMPARE(m_sources->Data1.recordset()->source(), QStringLiteral("SELECT Auto3.* FROM Auto3 ORDER BY [Date] ASC"));
+}
+
+// Stores a maintenance entry and a fuel entry with `mileage`, the fuel entry dated a day after
+// the ones stored before.
+static void addEntry(const QString &path, int mileage)
+{
+    auto db = Database::open(path);
+    db->execute(QStringLiteral("INSERT INTO Gas (date, Mileage) "
+                               "SELECT '2026-01-' || (10 + count(*)) || ' 00:00:00', %1 FROM Gas;"
+                               "INSERT INTO auto3 (Mileage) VALUES (%1)")
+                    .arg(mileage));
+}
+
+void TestFileCommands::bindingTheSameLogbookAgain_data()
+{
+    // What happens between two bindings of one file, as at start-up (bound as the window loads,
+    // then by the Open command) or when Open is cancelled.
+    QTest::addColumn<QString>("between");
+    QTest::addColumn<bool>("sameConnection");
+    QTest::addColumn<QList<int>>("maintenance"); // Mileage of Data1's rows after the second binding
+    QTest::addColumn<QList<int>>("fuel");        // the same of Data2's and Data4's, by date
+    QTest::newRow("nothing") << "" << true << QList<int>{45000} << QList<int>{45000};
+    QTest::newRow("entries stored by another program")
+        << "store" << true << QList<int>{45000, 46000} << QList<int>{45000, 46000};
+    QTest::newRow("an entry being added") << "add" << true << QList<int>{45000} << QList<int>{45000};
+    QTest::newRow("an earlier fuel entry saved through the program")
+        << "save" << true << QList<int>{45000} << QList<int>{44000, 45000};
+    QTest::newRow("another logbook put in the file's place")
+        << "replace" << false << QList<int>{47000, 47100} << QList<int>{47000, 47100};
+    QTest::newRow("the file made read-only") << "read-only" << false << QList<int>{45000} << QList<int>{45000};
+}
+
+void TestFileCommands::bindingTheSameLogbookAgain()
+{
+    QFETCH(QString, between);
+    QFETCH(bool, sameConnection);
+    QFETCH(QList<int>, maintenance);
+    QFETCH(QList<int>, fuel);
+    GV_TRY(createLogbookFile(file("a.gvl")));
+    addEntry(file("a.gvl"), 45000);
+    GV_TRY(m_sources->bindLogbook(QStringLiteral("a.gvl"))); // a bare name, from the current folder
+    const std::shared_ptr<Database> before = m_sources->Data1.recordset()->database();
+
+    if (between == QLatin1String("store")) {
+        addEntry(file("a.gvl"), 46000);
+    } else if (between == QLatin1String("add")) {
+        GV_TRY(m_sources->Data1.addNew());
+        GV_TRY(m_sources->Data1.setPendingValue(0, Value(99)));
+    } else if (between == QLatin1String("save")) {
+        Recordset &gas = m_sources->Data2.requireRecordset();
+        GV_TRY(gas.addNew());
+        GV_TRY(gas.setValue(QStringLiteral("date"), Value(DateTime{QDate(2026, 1, 1), QTime(0, 0)})));
+        GV_TRY(gas.setValue(QStringLiteral("Mileage"), Value(44000)));
+        GV_TRY(gas.update()); // kept at the end of Data2's keys until they are read again
+    } else if (between == QLatin1String("replace")) {
+        GV_TRY(createLogbookFile(file("c.gvl")));
+        addEntry(file("c.gvl"), 47000);
+        addEntry(file("c.gvl"), 47100);
+        QVERIFY(::rename(QFile::encodeName(file("c.gvl")).constData(), QFile::encodeName(file("a.gvl")).constData()) == 0);
+    } else if (between == QLatin1String("read-only")) {
+        QVERIFY(QFile::setPermissions(file("a.gvl"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    }
+    GV_TRY(m_sources->Data1.requireRecordset().moveLast());
+    GV_TRY(m_sources->bindLogbook(file("a.gvl")));
+
+    QCOMPARE(m_sources->Data1.recordset()->database() == before, sameConnection);
+    QCOMPARE(m_sources->Data1.recordset()->database()->isReadOnly(), between == QLatin1String("read-only"));
+    // As after any binding: the three on one connection, the first row current, nothing
+    // pending, and the rows the file holds now in their order.
+    auto mileages = [](const Recordset &rs) {
+        QList<int> out;
+        for (int i = 0; i < rs.recordCount(); ++i)
+            out << rs.rowAt(i)[static_cast<size_t>(rs.fieldIndex(QStringLiteral("Mileage")))].get<std::int32_t>();
+        return out;
+    };
+    for (DataSource *d : {&m_sources->Data1, &m_sources->Data2, &m_sources->Data4}) {
+        const Recordset &rs = d->requireRecordset();
+        QCOMPARE(rs.database(), m_sources->Data1.recordset()->database());
+        QCOMPARE(rs.position(), 0);
+        QCOMPARE(rs.editMode(), Recordset::EditMode::None);
+        QCOMPARE(mileages(rs), d == &m_sources->Data1 ? maintenance : fuel);
+    }
+    QCOMPARE(m_sources->Data1.recordset()->value(QStringLiteral("Mileage")), Value(maintenance.front()));
+    QCOMPARE(countIn(file("a.gvl")), maintenance.size()); // the entry being added was not written
+    // Data4 reads what Data2 reads: one list of keys for both.
+    QVERIFY(m_sources->Data4.recordset()->holdsKeysetOf(*m_sources->Data2.recordset()));
+
+    // And the logbook bound again takes entries as before.
+    if (between != QLatin1String("read-only")) {
+        GV_TRY(m_sources->Data1.addNew());
+        GV_TRY(m_sources->Data1.setPendingValue(0, Value(48000)));
+        GV_TRY(m_sources->Data1.update());
+        QCOMPARE(m_sources->Data1.recordset()->recordCount(), maintenance.size() + 1);
+        QCOMPARE(countIn(file("a.gvl")), maintenance.size() + 1);
+    }
 }
 
 void TestFileCommands::entryBeingTypedIsWrittenBeforeRebinding()

@@ -85,6 +85,8 @@ private slots:
     void saveRecomputesEveryEntry();
     void refusedEntryIsKept_data();
     void refusedEntryIsKept();
+    void savesAfterTheLogbookIsBoundAgain_data();
+    void savesAfterTheLogbookIsBoundAgain();
     void saveWithoutPendingEntryRecomputesTheLogbookBound_data();
     void saveWithoutPendingEntryRecomputesTheLogbookBound();
     void valuesTypedInTheGridAreOverwrittenBySave_data();
@@ -347,6 +349,44 @@ void TestFuelPage::refusedEntryIsKept()
     QCOMPARE(m_messages->messages().size(), 1);
     QVERIFY(m_page->Command3->isEnabled());
     QCOMPARE(derived(storedRows(file("van.gvl"))), (QStringList{"0|999", "45000|30", "45300|70"}));
+}
+
+void TestFuelPage::savesAfterTheLogbookIsBoundAgain_data()
+{
+    // The same file bound again keeps its connection, and Data2 and Data4 share their keys until
+    // one of them writes: each Save must still take in the entry it writes and every entry
+    // stored by another program since the first binding.
+    QTest::addColumn<QString>("recordSource");
+    QTest::addColumn<QStringList>("storedMeanwhile"); // by another program between the bindings
+    QTest::addColumn<QStringList>("after");           // LastMileage|MPG by date after two Saves
+    for (const QString &source : {QStringLiteral("Gas"), DateOrderedQuery}) {
+        const char *over = source == QLatin1String("Gas") ? "table" : "query";
+        QTest::addRow("%s: file unchanged", over) << source << QStringList{}
+                                                  << QStringList{"0|", "45000|25", "45300|28"};
+        QTest::addRow("%s: an entry stored meanwhile", over)
+            << source << QStringList{"2026-01-10|45100|4||"} << QStringList{"0|", "45000|25", "45100|17", "45300|28"};
+    }
+}
+
+void TestFuelPage::savesAfterTheLogbookIsBoundAgain()
+{
+    QFETCH(QString, recordSource);
+    QFETCH(QStringList, storedMeanwhile);
+    QFETCH(QStringList, after);
+    insertRows(file("van.gvl"), {QStringLiteral("2026-01-01|45000|10||")});
+    useRecordSource(recordSource);
+    insertRows(file("van.gvl"), storedMeanwhile);
+    GV_TRY(m_sources->bindLogbook(file("van.gvl")));
+
+    for (const QString &entry : {QStringLiteral("2026-01-15|45300|12|2.99"), QStringLiteral("2026-02-01|45610|11|2.99")}) {
+        m_page->Command3->click();
+        typeEntry(entry);
+        m_page->Command4->click();
+        QCOMPARE(m_messages->messages().size(), 0);
+        QVERIFY(m_page->Command3->isEnabled());
+    }
+    QCOMPARE(derived(storedRows(file("van.gvl"))), after);
+    QCOMPARE(gridDerived(), after);
 }
 
 void TestFuelPage::saveWithoutPendingEntryRecomputesTheLogbookBound_data()

@@ -18,11 +18,13 @@ DataSource::Staged DataSource::stage(const QString &databaseName) const
     return stage(databaseName, Database::open(databaseName));
 }
 
-DataSource::Staged DataSource::stage(const QString &databaseName, std::shared_ptr<Database> db) const
+DataSource::Staged DataSource::stage(const QString &databaseName, std::shared_ptr<Database> db,
+                                     const Recordset *alsoKeysetOf) const
 {
     Staged staged;
     staged.databaseName = databaseName;
-    staged.recordset = std::make_unique<Recordset>(std::move(db), m_recordSource, m_type);
+    staged.recordset = std::make_unique<Recordset>(std::move(db), m_recordSource, m_type,
+                                                   std::initializer_list<const Recordset *>{m_recordset.get(), alsoKeysetOf});
     return staged;
 }
 
@@ -45,7 +47,10 @@ void DataSource::refresh()
     // in its place would take this source alone, and what it writes, away from the others.
     if (m_recordset && m_recordset->database()->path() == QFileInfo(m_databaseName).absoluteFilePath())
         m_recordset->database()->requireSameFile();
-    adopt(stage(m_databaseName));
+    if (m_recordset && m_recordset->database()->canServeFor(m_databaseName))
+        adopt(stage(m_databaseName, m_recordset->database()));
+    else
+        adopt(stage(m_databaseName));
 }
 
 Recordset &DataSource::requireRecordset() const

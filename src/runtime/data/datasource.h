@@ -61,14 +61,18 @@ public:
     // source's record source. Raises on any failure; the source itself is not touched.
     Staged stage(const QString &databaseName) const;
     // The same on a connection already open to `databaseName`, which several sources may share.
-    Staged stage(const QString &databaseName, std::shared_ptr<Database> db) const;
+    // The keys of the record set in use, or else those of `alsoKeysetOf`, are taken rather
+    // than read again when they are what a fresh read would give (Recordset::canTakeKeysOf()).
+    Staged stage(const QString &databaseName, std::shared_ptr<Database> db,
+                 const Recordset *alsoKeysetOf = nullptr) const;
     // Puts a staged record set in use: its first row becomes current, and a row pending in
     // the previous record set is dropped.
     void adopt(Staged staged);
 
     // Opens the source anew from its settings. On failure the error is raised and the source
     // keeps the record set it had; under an unchanged database name that is also the case
-    // when the file there is no longer the one in use (deleted, moved or replaced).
+    // when the file there is no longer the one in use (deleted, moved or replaced). The
+    // connection in use serves again when the name leads to its file (Database::canServeFor()).
     void refresh();
 
     // The record set in use, or null before the first successful refresh. Read from it

@@ -27,8 +27,35 @@ QString stripBrackets(QString name)
 } // namespace
 
 Recordset::Recordset(std::shared_ptr<Database> db, const QString &source, RecordsetType type, QObject *parent)
+    : Recordset(std::move(db), source, type, {}, parent)
+{
+}
+
+Recordset::Recordset(std::shared_ptr<Database> db, const QString &source, RecordsetType type,
+                     std::initializer_list<const Recordset *> keysetsFrom, QObject *parent)
     : QObject(parent), m_db(std::move(db)), m_source(source), m_type(type), m_cache(kCacheLimit)
 {
+    prepareSource();
+    const auto donor = std::find_if(keysetsFrom.begin(), keysetsFrom.end(),
+                                    [this](const Recordset *other) { return other && canTakeKeysOf(*other); });
+    if (donor != keysetsFrom.end()) {
+        m_keys.share((*donor)->m_keys);
+        m_keysRead = (*donor)->m_keysRead;
+    } else {
+        // Keys of the same query read before, though no longer current, tell about how many.
+        std::size_t expected = 0;
+        for (const Recordset *other : keysetsFrom) {
+            if (other && other->m_db == m_db && other->m_keysetSql == m_keysetSql)
+                expected = std::max(expected, other->m_keys.size());
+        }
+        loadKeys(expected);
+    }
+    m_pos = 0;
+}
+
+void Recordset::prepareSource()
+{
+    const QString &source = m_source;
     static const QRegularExpression selectHead(QStringLiteral("^\\s*SELECT\\s+"),
                                                QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression setQuantifier(QStringLiteral("^\\s*SELECT\\s+(DISTINCT|ALL)\\b"),
@@ -92,18 +119,81 @@ Recordset::Recordset(std::shared_ptr<Database> db, const QString &source, Record
     m_allColumnsTyped = std::none_of(m_fields.begin(), m_fields.end(),
                                      [](const ColumnInfo &f) { return f.type == ColumnType::Other; });
     m_keysetSql = keysetSql;
-    loadKeys(keysetSql);
-    m_pos = 0;
 }
 
 Recordset::~Recordset() = default;
 
-void Recordset::loadKeys(const QString &keysetSql)
+namespace {
+
+// Room for an eighth more, so that a few rows added do not double the list.
+std::size_t withRoomToGrow(std::size_t size)
 {
-    Statement keys = m_db->prepare(keysetSql);
-    m_keys.clear();
+    return size + size / 8 + 16;
+}
+
+} // namespace
+
+std::vector<std::int64_t> &Recordset::Keyset::toChange()
+{
+    if (m_keys.use_count() > 1) {
+        auto copy = std::make_shared<std::vector<std::int64_t>>();
+        copy->reserve(withRoomToGrow(m_keys->size()));
+        copy->assign(m_keys->begin(), m_keys->end());
+        m_keys = std::move(copy);
+    }
+    return *m_keys;
+}
+
+void Recordset::Keyset::append(std::int64_t key)
+{
+    std::vector<std::int64_t> &keys = toChange();
+    if (keys.size() == keys.capacity())
+        keys.reserve(withRoomToGrow(keys.size()));
+    keys.push_back(key);
+}
+
+void Recordset::Keyset::replace(std::vector<std::int64_t> keys)
+{
+    m_keys = std::make_shared<std::vector<std::int64_t>>(std::move(keys));
+}
+
+bool Recordset::canTakeKeysOf(const Recordset &other) const
+{
+    return &other != this && other.m_db == m_db && other.m_keysetSql == m_keysetSql && other.isKeysetCurrent();
+}
+
+bool Recordset::isKeysetCurrent() const
+{
+    try {
+        return m_keysRead == m_db->version();
+    } catch (const RuntimeError &) {
+        return false; // the file cannot be read just now: whoever needs the keys reads them
+    }
+}
+
+void Recordset::loadKeys(std::size_t expected)
+{
+    // The version first: a write landing between the two makes the keys look older than they
+    // are, never newer. Both are kept only once every key is read.
+    const Database::Version version = m_db->version();
+    Statement keys = m_db->prepare(m_keysetSql);
+    std::vector<std::int64_t> read;
+    // Read again, the keys are about as many as before; read first, they grow by doubling and
+    // are trimmed to their number at the end.
+    if (expected > 0)
+        read.reserve(withRoomToGrow(expected));
     while (keys.step())
-        m_keys.push_back(keys.int64(0));
+        read.push_back(keys.int64(0));
+    if (read.capacity() > withRoomToGrow(read.size()))
+        read.shrink_to_fit();
+    m_keys.replace(std::move(read));
+    m_keysRead = version;
+}
+
+void Recordset::eraseKeys(int first, int last)
+{
+    std::vector<std::int64_t> &keys = m_keys.toChange();
+    keys.erase(keys.begin() + first, keys.begin() + last + 1);
 }
 
 int Recordset::fieldIndex(const QString &name) const
@@ -173,7 +263,7 @@ void Recordset::requery()
     emit aboutToRequery();
     if (m_mode != EditMode::None)
         endEdit();
-    loadKeys(m_keysetSql);
+    loadKeys(m_keys.size());
     m_cache.clear();
     m_currentRowid.reset();
     m_pos = 0;
@@ -395,7 +485,7 @@ void Recordset::update()
             throw;
         }
         m_insert.reset();
-        m_keys.push_back(m_db->lastInsertRowId());
+        m_keys.append(m_db->lastInsertRowId());
         const int index = recordCount() - 1;
         endEdit();
         m_pos = index;
@@ -462,7 +552,7 @@ void Recordset::dropCurrentIfDeleted()
     if (m_mode != EditMode::None)
         endEdit();
     const int index = m_pos;
-    m_keys.erase(m_keys.begin() + index);
+    eraseKeys(index, index);
     emit rowRemoved(index);
     emit currentChanged();
 }
@@ -480,7 +570,7 @@ void Recordset::deleteCurrent()
     st.run();
     dropCached(rowid);
     const int index = m_pos;
-    m_keys.erase(m_keys.begin() + index);
+    eraseKeys(index, index);
     emit rowRemoved(index);
     emit currentChanged();
 }
@@ -517,7 +607,7 @@ void Recordset::deleteRows(std::vector<int> indexes)
             --first;
         for (int index = first; index <= last; ++index)
             dropCached(m_keys[static_cast<size_t>(index)]);
-        m_keys.erase(m_keys.begin() + first, m_keys.begin() + last + 1);
+        eraseKeys(first, last);
         m_pos = first;
         emit rowsRemoved(first, last);
     }

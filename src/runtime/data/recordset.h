@@ -5,6 +5,8 @@
 #include <QCache>
 #include <QObject>
 
+#include <initializer_list>
+
 #include <map>
 #include <memory>
 #include <optional>
@@ -31,6 +33,13 @@ public:
     // Opens `source` (a table name, or a SELECT of columns of one table) on `db`. Raises
     // 3078 for a missing table and the engine's error for a query it refuses.
     Recordset(std::shared_ptr<Database> db, const QString &source, RecordsetType type, QObject *parent = nullptr);
+    // The same, taking the keyset of the first of `keysetsFrom` (null ones are passed over) that
+    // holds the very keys this one would read: on the same connection, from the same query,
+    // with nothing written to the file since it read them (see canTakeKeysOf()). The two then
+    // share one list of keys until either changes it; when none of them qualifies, the keys
+    // are read.
+    Recordset(std::shared_ptr<Database> db, const QString &source, RecordsetType type,
+              std::initializer_list<const Recordset *> keysetsFrom, QObject *parent = nullptr);
     ~Recordset() override;
 
     const std::shared_ptr<Database> &database() const { return m_db; }
@@ -44,6 +53,16 @@ public:
     int fieldIndex(const QString &name) const;
     // The same, raising 3265 when no field has that name.
     int requireField(const QString &name) const;
+
+    // True when `other` holds the keys a fresh read of this record set's query would give:
+    // it is on the same connection, reads the same query, and nothing has been written to the
+    // file since it read them, by this connection or any other.
+    bool canTakeKeysOf(const Recordset &other) const;
+    // True while this record set and `other` hold one list of keys between them.
+    bool holdsKeysetOf(const Recordset &other) const { return m_keys.isSharedWith(other.m_keys); }
+    // True when the keyset still holds what the file holds: nothing was written to the file
+    // since it was read.
+    bool isKeysetCurrent() const;
 
     // ---- position ----
     int recordCount() const { return static_cast<int>(m_keys.size()); }
@@ -127,7 +146,34 @@ private:
         bool deleted = false;
     };
 
-    void loadKeys(const QString &keysetSql);
+    // The rowids in the source's order, shared between record sets that read the same keys
+    // and copied before either one changes them.
+    class Keyset
+    {
+    public:
+        Keyset() : m_keys(std::make_shared<std::vector<std::int64_t>>()) {}
+        std::size_t size() const { return m_keys->size(); }
+        bool empty() const { return m_keys->empty(); }
+        std::int64_t operator[](std::size_t i) const { return (*m_keys)[i]; }
+        // The list to change, copied first when another record set shares it.
+        std::vector<std::int64_t> &toChange();
+        // Adds a key at the end, growing the list by an eighth when it is full: a list of
+        // 100,000 keys takes one more entry without doubling in size.
+        void append(std::int64_t key);
+        // Takes `keys` in place of the list held.
+        void replace(std::vector<std::int64_t> keys);
+        void share(const Keyset &other) { m_keys = other.m_keys; }
+        bool isSharedWith(const Keyset &other) const { return m_keys == other.m_keys; }
+
+    private:
+        std::shared_ptr<std::vector<std::int64_t>> m_keys;
+    };
+
+    // Everything but the keyset: the fields and the statements to read and write rows.
+    void prepareSource();
+    // Reads the keys; `expected` is how many there were when last read, if known.
+    void loadKeys(std::size_t expected = 0);
+    void eraseKeys(int first, int last);
     CachedRow fetch(std::int64_t rowid) const;
     // Reads a row by its rowid, past the cache.
     CachedRow readRow(std::int64_t rowid) const;
@@ -150,7 +196,8 @@ private:
     QStringList m_columns;            // the table's own name of each field
     bool m_allColumnsTyped = false;   // every field of a type the program declares
     QString m_keysetSql;
-    std::vector<std::int64_t> m_keys;
+    Keyset m_keys;
+    Database::Version m_keysRead; // the file as it was when the keys were read
     int m_pos = -1;
 
     EditMode m_mode = EditMode::None;

@@ -207,6 +207,16 @@ bool writeUnderWay(sqlite3 *db)
     return false;
 }
 
+// Whether a database file is opened for writing: not when the file cannot be written, nor when
+// no one is meant to write it (no write permission bits), which holds even for a user whom the
+// system would let write anyway.
+bool isWritable(const QByteArray &nativePath)
+{
+    struct stat st {};
+    return ::access(nativePath.constData(), W_OK) == 0 && ::stat(nativePath.constData(), &st) == 0
+           && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+}
+
 } // namespace
 
 std::function<void()> Database::setWriteWaitHook(std::function<void()> hook)
@@ -281,13 +291,9 @@ std::shared_ptr<Database> Database::open(const QString &path, std::chrono::milli
                            QStringLiteral("The file %1 is empty: it is not a database the program can read.")
                                .arg(quotedPath(path)));
 
-    // Read-only when the file cannot be written, or when no one is meant to write it (no write
-    // permission bits), which holds even for a user whom the system would let write anyway.
     const QByteArray native = QFile::encodeName(full);
     struct stat st {};
-    const bool writable = ::access(native.constData(), W_OK) == 0 && ::stat(native.constData(), &st) == 0
-                          && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
-    auto db = openHandle(full, writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, busyTimeout);
+    auto db = openHandle(full, isWritable(native) ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, busyTimeout);
 
     // Read the schema now, so a file that is no database fails here and not at first use.
     try {
@@ -305,6 +311,31 @@ std::shared_ptr<Database> Database::open(const QString &path, std::chrono::milli
     }
     removeStaleBuildFiles(info.absolutePath());
     return db;
+}
+
+bool Database::canServeFor(const QString &path) const
+{
+    if (!m_identityKnown)
+        return false;
+    const QByteArray native = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    struct stat st {};
+    // An empty file is no database, whatever this connection once found in it: open() says so.
+    return ::stat(native.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0
+           && static_cast<std::uint64_t>(st.st_dev) == m_device && static_cast<std::uint64_t>(st.st_ino) == m_inode
+           && isWritable(native) != m_readOnly;
+}
+
+Database::Version Database::version() const
+{
+    Version v;
+    v.ours = sqlite3_total_changes64(m_db);
+    Statement data(*this, QStringLiteral("PRAGMA data_version"));
+    if (data.step())
+        v.others = data.int64(0);
+    Statement schema(*this, QStringLiteral("PRAGMA schema_version"));
+    if (schema.step())
+        v.schema = schema.int64(0);
+    return v;
 }
 
 bool Database::inTransaction() const

@@ -118,6 +118,23 @@ public:
     void requireSameFile() const;
     sqlite3 *handle() const { return m_db; }
 
+    // True when open(path) would give a connection to the very file this one is on (the same
+    // device and inode, whatever the name) and for writing just as this one is, so that this
+    // connection can serve in its place.
+    bool canServeFor(const QString &path) const;
+
+    // Changes whenever anything is written to the file: committed by any other connection or
+    // program, or written through this connection (its schema included). Two equal versions
+    // mean that what was read between them is still what the file holds.
+    struct Version
+    {
+        std::int64_t others = -1; // PRAGMA data_version
+        std::int64_t ours = -1;   // rows changed through this connection
+        std::int64_t schema = -1; // PRAGMA schema_version
+        friend bool operator==(const Version &, const Version &) = default;
+    };
+    Version version() const;
+
     // Runs SQL that yields no rows (one or more statements).
     void execute(const QString &sql);
     Statement prepare(const QString &sql) const { return Statement(*this, sql); }

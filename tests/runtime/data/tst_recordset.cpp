@@ -5,10 +5,13 @@
 #include "support/testsupport.h"
 
 #include <QDir>
+#include <QProcess>
 
 #include <limits>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 using namespace garvelo;
 
@@ -104,6 +107,12 @@ private slots:
     void refreshDropsPendingRow();
     void requeryTakesInRowsWrittenSince();
     void walkReadsBackWhatItWrote();
+    void keysAreTakenOnlyWhileCurrent_data();
+    void keysAreTakenOnlyWhileCurrent();
+    void sharedKeysChangeApart();
+    void refreshKeepsTheConnectionToTheSameFile_data();
+    void refreshKeepsTheConnectionToTheSameFile();
+    void refreshOfAFileEmptiedSinceFails();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -621,6 +630,172 @@ void TestRecordset::walkReadsBackWhatItWrote()
     Recordset fresh(m_db, QStringLiteral("Gas"), RecordsetType::Dynaset);
     for (int f = 0; f < static_cast<int>(gas.fields().size()); ++f)
         QCOMPARE(gas.value(f), fresh.value(f));
+}
+
+namespace {
+
+// The Mileage of every row, in the record set's order.
+QList<int> mileages(const Recordset &rs)
+{
+    QList<int> out;
+    const auto field = static_cast<size_t>(rs.fieldIndex(QStringLiteral("Mileage")));
+    for (int i = 0; i < rs.recordCount(); ++i)
+        out << rs.rowAt(i)[field].get<std::int32_t>();
+    return out;
+}
+
+} // namespace
+
+void TestRecordset::keysAreTakenOnlyWhileCurrent_data()
+{
+    // What happens between the reading of one record set's keys and the opening of another
+    // one, offered those keys.
+    QTest::addColumn<QString>("between");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("taken");
+    const QString gas = QStringLiteral("Gas");
+    const QString byMileage = QStringLiteral("SELECT * FROM Gas ORDER BY Mileage DESC");
+    QTest::newRow("nothing") << "" << gas << true;
+    QTest::newRow("nothing, a query") << "" << byMileage << true;
+    QTest::newRow("a row added through the connection") << "add" << gas << false;
+    QTest::newRow("a row deleted through the connection") << "delete" << gas << false;
+    QTest::newRow("a table made through the connection") << "create" << gas << false;
+    QTest::newRow("a row moved by another connection") << "move elsewhere" << gas << false;
+    QTest::newRow("a row added by another program") << "other program" << gas << false;
+    QTest::newRow("another query") << "" << byMileage.left(byMileage.size() - 5) << false;
+    QTest::newRow("another connection to the file") << "other connection" << gas << false;
+}
+
+void TestRecordset::keysAreTakenOnlyWhileCurrent()
+{
+    QFETCH(QString, between);
+    QFETCH(QString, source);
+    QFETCH(bool, taken);
+    addFuel(day(2026, 1, 1), 45000, 10);
+    addFuel(day(2026, 1, 15), 45300, 12);
+    addFuel(day(2026, 2, 1), 45610, 11);
+    Recordset first(m_db, QStringLiteral("SELECT * FROM Gas ORDER BY Mileage DESC"), RecordsetType::Dynaset);
+    Recordset firstOverTable(m_db, QStringLiteral("Gas"), RecordsetType::Dynaset);
+    std::shared_ptr<Database> db = m_db;
+
+    if (between == QLatin1String("add")) {
+        addFuel(day(2025, 12, 1), 44000, 10);
+    } else if (between == QLatin1String("delete")) {
+        GV_TRY(m_db->execute(QStringLiteral("DELETE FROM Gas WHERE Mileage = 45300")));
+    } else if (between == QLatin1String("create")) {
+        GV_TRY(m_db->execute(QStringLiteral("CREATE TABLE more (x LONG)")));
+    } else if (between == QLatin1String("move elsewhere")) {
+        auto other = Database::open(file());
+        GV_TRY(other->execute(QStringLiteral("UPDATE Gas SET date = '2027-01-01 00:00:00' WHERE Mileage = 45000")));
+    } else if (between == QLatin1String("other program")) {
+        QProcess shell;
+        shell.start(QStringLiteral("sqlite3"), {file(), QStringLiteral("INSERT INTO Gas (date, Mileage) "
+                                                                         "VALUES ('2025-12-01 00:00:00', 44000)")});
+        QVERIFY(shell.waitForFinished(10000));
+        QCOMPARE(shell.exitCode(), 0);
+    } else if (between == QLatin1String("other connection")) {
+        GV_TRY(db = Database::open(file()));
+    }
+
+    std::optional<Recordset> taker;
+    GV_TRY(taker.emplace(db, source, RecordsetType::Dynaset, std::initializer_list<const Recordset *>{nullptr, &first, &firstOverTable}));
+    QCOMPARE(taker->holdsKeysetOf(first) || taker->holdsKeysetOf(firstOverTable), taken);
+    Recordset fresh(m_db, source, RecordsetType::Dynaset);
+    QCOMPARE(mileages(*taker), mileages(fresh));
+    QCOMPARE(taker->position(), 0);
+}
+
+void TestRecordset::sharedKeysChangeApart()
+{
+    // Two record sets holding one list of keys: whatever one of them adds or deletes leaves
+    // the other's rows as they were, until it reads its keys again.
+    addFuel(day(2026, 1, 1), 45000, 10);
+    addFuel(day(2026, 1, 15), 45300, 12);
+    Recordset data2(m_db, QStringLiteral("Gas"), RecordsetType::Dynaset);
+    Recordset data4(m_db, QStringLiteral("Gas"), RecordsetType::Dynaset, {&data2});
+    QVERIFY(data4.holdsKeysetOf(data2));
+
+    GV_TRY(data2.addNew());
+    GV_TRY(data2.setValue(QStringLiteral("date"), Value(day(2026, 2, 1))));
+    GV_TRY(data2.setValue(QStringLiteral("Mileage"), Value(45610)));
+    GV_TRY(data2.update());
+    QVERIFY(!data4.holdsKeysetOf(data2));
+    QCOMPARE(mileages(data2), (QList<int>{45000, 45300, 45610}));
+    QCOMPARE(mileages(data4), (QList<int>{45000, 45300}));
+
+    GV_TRY(data4.deleteCurrent());
+    QCOMPARE(mileages(data4), QList<int>{45300});
+    QCOMPARE(data2.recordCount(), 3);
+    data2.forgetRow(0);
+    QVERIFY(data2.isDeletedAt(0)); // gone from the file, still in its keys until read again
+
+    // Written through the connection since: a third one reads its own keys.
+    Recordset again(m_db, QStringLiteral("Gas"), RecordsetType::Dynaset, {&data2, &data4});
+    QVERIFY(!again.holdsKeysetOf(data2) && !again.holdsKeysetOf(data4));
+    QCOMPARE(mileages(again), (QList<int>{45300, 45610}));
+    GV_TRY(data4.requery());
+    QCOMPARE(mileages(data4), (QList<int>{45300, 45610}));
+}
+
+void TestRecordset::refreshKeepsTheConnectionToTheSameFile_data()
+{
+    QTest::addColumn<QString>("name"); // the database name at the second refresh
+    QTest::addColumn<bool>("sameConnection");
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("the same name") << "log.gvl" << true << false;
+    QTest::newRow("a bare name from the current folder") << "./log.gvl" << true << false;
+    QTest::newRow("a symbolic link") << "symlink.gvl" << true << false;
+    QTest::newRow("a hard link") << "hardlink.gvl" << true << false;
+    QTest::newRow("another file") << "copy.gvl" << false << false;
+    QTest::newRow("the same name, the file made read-only since") << "read-only" << false << true;
+}
+
+void TestRecordset::refreshKeepsTheConnectionToTheSameFile()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, sameConnection);
+    QFETCH(bool, readOnly);
+    addFuel(day(2026, 1, 1), 45000, 10);
+    QVERIFY(QFile::copy(file(), file(QStringLiteral("copy.gvl"))));
+    QVERIFY(QFile::link(file(), file(QStringLiteral("symlink.gvl"))));
+    QVERIFY(::link(QFile::encodeName(file()).constData(), QFile::encodeName(file(QStringLiteral("hardlink.gvl"))).constData()) == 0);
+    addFuel(day(2026, 1, 15), 45300, 12); // not in the copy
+    const QString previousDir = QDir::currentPath();
+    QDir::setCurrent(m_dir->path());
+    auto restoreDir = qScopeGuard([&] { QDir::setCurrent(previousDir); });
+
+    DataSource data(QStringLiteral("Data2"));
+    data.setRecordSource(QStringLiteral("Gas"));
+    data.setDatabaseName(file());
+    GV_TRY(data.refresh());
+    const std::shared_ptr<Database> before = data.recordset()->database();
+    GV_TRY(data.recordset()->moveLast());
+    if (name == QLatin1String("read-only"))
+        QVERIFY(QFile::setPermissions(file(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    else
+        data.setDatabaseName(name);
+    GV_TRY(data.refresh());
+
+    QCOMPARE(data.recordset()->database() == before, sameConnection);
+    QCOMPARE(data.recordset()->database()->isReadOnly(), readOnly);
+    QCOMPARE(data.recordset()->position(), 0);
+    QCOMPARE(mileages(*data.recordset()), name == QLatin1String("copy.gvl") ? QList<int>{45000} : (QList<int>{45000, 45300}));
+}
+
+void TestRecordset::refreshOfAFileEmptiedSinceFails()
+{
+    // Emptied in place by another program, the file is still the one the connection is on, but
+    // it is no database any more: it fails as it would for a fresh opening, and the source
+    // keeps what it had.
+    addFuel(day(2026, 1, 1), 45000, 10);
+    DataSource data(QStringLiteral("Data2"));
+    data.setRecordSource(QStringLiteral("Gas"));
+    data.setDatabaseName(file());
+    GV_TRY(data.refresh());
+    Recordset *before = data.recordset();
+    QVERIFY(QFile::resize(file(), 0));
+    GV_EXPECT_ERROR(Err::UnrecognizedFormat, data.refresh());
+    QCOMPARE(data.recordset(), before);
 }
 
 QTEST_GUILESS_MAIN(TestRecordset)
