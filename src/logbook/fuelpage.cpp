@@ -169,6 +169,14 @@ void FuelPage::Command4Click()
         std::shared_ptr<Database> db = writer->database();
         resumeNext([&] { transaction.emplace(*db); });
     }
+    // Whether Data2 writes a new entry or a correction typed on the row shown, and which row:
+    // either is put back as it was should the commit fail.
+    bool addingEntry = false;
+    int correctedRow = -1;
+    if (const Recordset *rs = m_sources.Data2.recordset()) {
+        addingEntry = rs->editMode() == Recordset::EditMode::AddNew;
+        correctedRow = rs->position();
+    }
     bool wroteEntry = false;
     try {
         updateData2();
@@ -200,11 +208,12 @@ void FuelPage::Command4Click()
             transaction->commit();
         } catch (const RuntimeError &e) {
             // Rolled back: neither the entry nor the recomputation is stored. The entry goes
-            // back into the boxes, still being added, so that Save can be tried again.
+            // back into the boxes, still being added (or the correction onto its row, still
+            // pending), so that Save can be tried again.
             transaction.reset();
             resumeNext([this] { refreshData2(); });
             if (wroteEntry)
-                resumeNext([&] { putBackEntry(written); });
+                resumeNext([&] { addingEntry ? putBackEntry(written) : putBackCorrection(correctedRow, written); });
             busy.reset();
             msgBox(window(), e.description(), MsgBoxStyle::Critical, QStringLiteral("Garvelo"));
             if (wroteEntry)
@@ -222,6 +231,17 @@ void FuelPage::putBackEntry(const std::vector<Value> &values)
     data2.addNew();
     for (int f = 0; f < static_cast<int>(values.size()); ++f) {
         if (!values[static_cast<size_t>(f)].isNull())
+            data2.setPendingValue(f, values[static_cast<size_t>(f)]);
+    }
+}
+
+void FuelPage::putBackCorrection(int row, const std::vector<Value> &values)
+{
+    DataSource &data2 = m_sources.Data2;
+    data2.reposition(row);
+    const Recordset &rs = data2.requireRecordset();
+    for (int f = 0; f < static_cast<int>(values.size()); ++f) {
+        if (rs.value(f) != values[static_cast<size_t>(f)])
             data2.setPendingValue(f, values[static_cast<size_t>(f)]);
     }
 }

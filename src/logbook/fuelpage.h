@@ -63,6 +63,8 @@ private:
     void refreshData2();
     // Makes `values` a new entry being added again, shown in the boxes.
     void putBackEntry(const std::vector<Value> &values);
+    // Puts a correction typed on row `row` back on it, pending, after a failed commit.
+    void putBackCorrection(int row, const std::vector<Value> &values);
     // Steps 4 to 7 of the Save: the walk over Data4's rows. Every statement goes on after an
     // error.
     void recomputeMileage();

@@ -95,6 +95,7 @@ private slots:
     void selectToEndOnFocus();
     void saveKilledHalfWayLeavesTheLogbookAsBefore();
     void saveThatCannotCommitKeepsTheEntry();
+    void saveThatCannotCommitKeepsACorrection();
     void refusedGridValueStopsAddAndSave();
 
 private:
@@ -543,6 +544,40 @@ void TestFuelPage::saveThatCannotCommitKeepsTheEntry()
     QCOMPARE(m_messages->messages().size(), 1);
     QVERIFY(m_page->Command3->isEnabled());
     QCOMPARE(storedRows(file("van.gvl")), (QStringList{"2026-01-01|45000|10|0|999", "2026-01-15|45300|12|45000|25"}));
+}
+
+void TestFuelPage::saveThatCannotCommitKeepsACorrection()
+{
+    // After Add the user picks a stored entry instead and corrects it in the boxes: a Save
+    // that cannot be committed keeps the correction on that entry, not as a new one.
+    insertRows(file("van.gvl"), {"2026-01-01|45000|10|999|999", "2026-01-10|45300|12|999|999"});
+    useRecordSource(QStringLiteral("Gas"));
+    const QStringList before = storedRows(file("van.gvl"));
+    m_page->Command3->click();
+    GV_TRY(m_sources->Data2.reposition(0));
+    type(m_page->Text7, QStringLiteral("11"));
+    auto reader = Database::open(file("van.gvl"));
+    reader->execute(QStringLiteral("BEGIN"));
+    Statement reading = reader->prepare(QStringLiteral("SELECT * FROM Gas"));
+    QVERIFY(reading.step());
+
+    m_page->Command4->click();
+    QCOMPARE(m_messages->messages().size(), 1);
+    QVERIFY(!m_page->Command3->isEnabled());
+    const Recordset &rs = m_sources->Data2.requireRecordset();
+    QCOMPARE(rs.editMode(), Recordset::EditMode::Edit);
+    QCOMPARE(rs.position(), 0);
+    QCOMPARE(m_page->Text6->text(), QStringLiteral("45000"));
+    QCOMPARE(m_page->Text7->text(), QStringLiteral("11"));
+    reading.reset();
+    reader->execute(QStringLiteral("COMMIT"));
+    QCOMPARE(storedRows(file("van.gvl")), before);
+
+    // Once the file is free, Save stores the correction on its entry.
+    m_page->Command4->click();
+    QCOMPARE(m_messages->messages().size(), 1);
+    QVERIFY(m_page->Command3->isEnabled());
+    QCOMPARE(storedRows(file("van.gvl")), (QStringList{"2026-01-01|45000|11|0|999", "2026-01-10|45300|12|45000|25"}));
 }
 
 void TestFuelPage::refusedGridValueStopsAddAndSave()
