@@ -26,14 +26,6 @@ using namespace garvelo::logbook;
 
 namespace {
 
-QByteArray fileHash(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
-
 // The fuel entries' odometer readings stored in a logbook, in date order.
 QList<qint64> storedMileages(const QString &path)
 {

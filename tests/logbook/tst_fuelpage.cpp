@@ -62,6 +62,31 @@ QStringList storedRows(const QString &file)
     return rows;
 }
 
+// Another program reading the logbook and going on reading: a save cannot be committed until
+// it stops.
+class ReaderHolding
+{
+public:
+    explicit ReaderHolding(const QString &file) : m_db(Database::open(file))
+    {
+        m_db->execute(QStringLiteral("BEGIN"));
+        m_reading = m_db->prepare(QStringLiteral("SELECT * FROM Gas"));
+        m_holding = m_reading.step();
+    }
+    bool isReading() const { return m_holding; }
+    void release()
+    {
+        m_reading.reset();
+        m_db->execute(QStringLiteral("COMMIT"));
+        m_holding = false;
+    }
+
+private:
+    std::shared_ptr<Database> m_db;
+    Statement m_reading;
+    bool m_holding = false;
+};
+
 // LastMileage and MPG of every entry, in date order.
 QStringList derived(const QStringList &rows)
 {
@@ -520,10 +545,8 @@ void TestFuelPage::saveThatCannotCommitKeepsTheEntry()
     useRecordSource(QStringLiteral("Gas"));
     const QStringList before = storedRows(file("van.gvl"));
     // Another program reads the logbook and keeps reading, so the save cannot be committed.
-    auto reader = Database::open(file("van.gvl"));
-    reader->execute(QStringLiteral("BEGIN"));
-    Statement reading = reader->prepare(QStringLiteral("SELECT * FROM Gas"));
-    QVERIFY(reading.step());
+    ReaderHolding reader(file("van.gvl"));
+    QVERIFY(reader.isReading());
 
     m_page->Command3->click();
     typeEntry(QStringLiteral("2026-01-15|45300|12|3.09"));
@@ -535,8 +558,7 @@ void TestFuelPage::saveThatCannotCommitKeepsTheEntry()
     QCOMPARE(m_page->Text6->text(), QStringLiteral("45300"));
     QCOMPARE(m_page->Text7->text(), QStringLiteral("12"));
     QCOMPARE(m_page->Text8->text(), QStringLiteral("3.09"));
-    reading.reset();
-    reader->execute(QStringLiteral("COMMIT"));
+    reader.release();
     QCOMPARE(storedRows(file("van.gvl")), before);
 
     // Once the file is free, Save stores the same entry.
@@ -556,10 +578,8 @@ void TestFuelPage::saveThatCannotCommitKeepsACorrection()
     m_page->Command3->click();
     GV_TRY(m_sources->Data2.reposition(0));
     type(m_page->Text7, QStringLiteral("11"));
-    auto reader = Database::open(file("van.gvl"));
-    reader->execute(QStringLiteral("BEGIN"));
-    Statement reading = reader->prepare(QStringLiteral("SELECT * FROM Gas"));
-    QVERIFY(reading.step());
+    ReaderHolding reader(file("van.gvl"));
+    QVERIFY(reader.isReading());
 
     m_page->Command4->click();
     QCOMPARE(m_messages->messages().size(), 1);
@@ -569,8 +589,7 @@ void TestFuelPage::saveThatCannotCommitKeepsACorrection()
     QCOMPARE(rs.position(), 0);
     QCOMPARE(m_page->Text6->text(), QStringLiteral("45000"));
     QCOMPARE(m_page->Text7->text(), QStringLiteral("11"));
-    reading.reset();
-    reader->execute(QStringLiteral("COMMIT"));
+    reader.release();
     QCOMPARE(storedRows(file("van.gvl")), before);
 
     // Once the file is free, Save stores the correction on its entry.

@@ -2,6 +2,8 @@
 
 #include "runtime/engine/runtimeerror.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QString>
 #include <QTest>
 
@@ -32,3 +34,12 @@
         QVERIFY2(gvGot == (gvExpected),                                                                        \
                  qPrintable(QStringLiteral("expected error %1, got %2: %3").arg(gvExpected).arg(gvGot).arg(gvText))); \
     } while (false)
+
+// The SHA-256 of a file's bytes (empty when it cannot be read): whether a file was written.
+inline QByteArray fileHash(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
