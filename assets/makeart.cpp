@@ -1,10 +1,12 @@
-// Draws the program's artwork into a folder, as PNG files the build turns into resources:
+// Draws the program's artwork into a folder, as files the build turns into resources:
 //
 //   icon-32.png, icon-16.png   the program's icon: an ignition key in its lock, 16 colours
-//   maintenance.png            the first page: fine light green and blue speckles on white
-//   fuel.png                   the second page: dense multicoloured diagonal streaks on slate blue
-//   services.png               the third page: beige stucco
-//                              (the textures in 256 colours each)
+//   maintenance.bmp            the first page: fine light green and blue speckles on white
+//   fuel.bmp                   the second page: dense multicoloured diagonal streaks on slate blue
+//   services.bmp               the third page: beige stucco
+//                              (the textures in 256 colours each, uncompressed: the window
+//                              loads all three as it starts, and unpacking a PNG takes
+//                              fifteen times as long as copying the bitmap's rows)
 //   about.png                  the About picture, 500 x 291, 24-bit colour
 //
 // Every picture comes from a fixed seed, so the same sources give the same art. The build
@@ -569,7 +571,7 @@ QImage drawAbout()
 bool save(const QImage &image, const QDir &folder, const char *name)
 {
     const QString path = folder.filePath(QString::fromLatin1(name));
-    if (!image.save(path, "PNG")) {
+    if (!image.save(path)) { // in the format the name's suffix gives
         std::fprintf(stderr, "garvelo-makeart: cannot write %s\n", qPrintable(path));
         return false;
     }
@@ -593,8 +595,8 @@ int main(int argc, char **argv)
         return 1;
     }
     const bool ok = save(drawIcon(32), folder, "icon-32.png") && save(drawIcon(16), folder, "icon-16.png")
-                    && save(toTexturePalette(drawMaintenance()), folder, "maintenance.png")
-                    && save(toTexturePalette(drawFuel()), folder, "fuel.png")
-                    && save(toTexturePalette(drawServices()), folder, "services.png") && save(drawAbout(), folder, "about.png");
+                    && save(toTexturePalette(drawMaintenance()), folder, "maintenance.bmp")
+                    && save(toTexturePalette(drawFuel()), folder, "fuel.bmp")
+                    && save(toTexturePalette(drawServices()), folder, "services.bmp") && save(drawAbout(), folder, "about.png");
     return ok ? 0 : 1;
 }

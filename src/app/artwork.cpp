@@ -15,17 +15,17 @@ QIcon programIcon()
 
 QPixmap maintenanceTexture()
 {
-    return QPixmap(QStringLiteral(":/garvelo/maintenance.png"));
+    return QPixmap(QStringLiteral(":/garvelo/maintenance.bmp"));
 }
 
 QPixmap fuelTexture()
 {
-    return QPixmap(QStringLiteral(":/garvelo/fuel.png"));
+    return QPixmap(QStringLiteral(":/garvelo/fuel.bmp"));
 }
 
 QPixmap servicesTexture()
 {
-    return QPixmap(QStringLiteral(":/garvelo/services.png"));
+    return QPixmap(QStringLiteral(":/garvelo/services.bmp"));
 }
 
 } // namespace garvelo::app
