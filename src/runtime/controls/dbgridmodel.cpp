@@ -275,6 +275,12 @@ QVariant DBGridModel::data(const QModelIndex &index, int role) const
     }
 }
 
+const QStringList &DBGridModel::recordSelectorMarks()
+{
+    static const QStringList marks = {kCurrentMark, kEditingMark, kNewRowMark};
+    return marks;
+}
+
 QVariant DBGridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal) {

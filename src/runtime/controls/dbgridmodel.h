@@ -98,6 +98,9 @@ public:
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // Every mark the record selector shows: the current row, the current row changed and not
+    // yet saved, the line for a new row.
+    static const QStringList &recordSelectorMarks();
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     // Takes the text typed into a cell. The text the cell shows, committed unchanged, changes
     // nothing. The new-row line fills the pending new row (AddNew, value; written when the

@@ -6,6 +6,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
+#include <QStyleOptionHeader>
 
 #include <algorithm>
 
@@ -67,8 +68,55 @@ private:
     bool m_blocked = false;
 };
 
+// The record selector: a column as wide as its widest mark, whatever row is current. Qt's own
+// header measures the first and last hundred rows' labels on every change of the current row,
+// which costs a grid that follows a walk over every row its time, and would make the column
+// change width as the mark moves in and out of the rows it measures.
+class RecordSelectorHeader : public QHeaderView
+{
+public:
+    explicit RecordSelectorHeader(QWidget *parent) : QHeaderView(Qt::Vertical, parent)
+    {
+        setSectionsClickable(true); // a click picks the row
+    }
+
+    QSize sizeHint() const override
+    {
+        if (!m_hint.isValid()) {
+            ensurePolished();
+            // Measured as Qt measures a section: in bold, the way a highlighted one shows.
+            QFont bold = font();
+            bold.setBold(true);
+            int width = 0;
+            for (const QString &mark : DBGridModel::recordSelectorMarks()) {
+                QStyleOptionHeader option;
+                initStyleOption(&option);
+                option.section = 0;
+                option.text = mark;
+                option.textAlignment = Qt::AlignCenter;
+                option.fontMetrics = QFontMetrics(bold);
+                width = qMax(width, style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), this).width());
+            }
+            m_hint = QSize(width, defaultSectionSize());
+        }
+        return m_hint;
+    }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            m_hint = QSize();
+        QHeaderView::changeEvent(event);
+    }
+
+private:
+    mutable QSize m_hint;
+};
+
 DBGridView::DBGridView(DBGridModel *model, QWidget *parent) : QTableView(parent), m_model(model)
 {
+    setVerticalHeader(new RecordSelectorHeader(this));
     setModel(model);
     m_gate = new RowGate(model, this);
     QItemSelectionModel *initial = selectionModel();

@@ -65,6 +65,7 @@ private slots:
     void longTextShowsAPrefixAndKeepsItsValue();
     void largeTableIsReadOnlyWhereShown();
     void hiddenGridFollowsWhenShown();
+    void recordSelectorKeepsItsWidthAndFitsEveryMark();
     void mouseUpAnywhereOverTheGrid();
     void tabLeavesTheGrid_data();
     void tabLeavesTheGrid();
@@ -781,6 +782,42 @@ void TestDBGrid::hiddenGridFollowsWhenShown()
     m_grid->show();
     QCOMPARE(view()->currentIndex(), cell(3, Description));
     QCOMPARE(m_grid->model()->headerData(3, Qt::Vertical).toString(), QStringLiteral("\u25B6"));
+}
+
+void TestDBGrid::recordSelectorKeepsItsWidthAndFitsEveryMark()
+{
+    // The current row's mark is measured wherever the current row is, not only near the first
+    // and last rows; a larger font widens the column.
+    GV_TRY(fillGas(m_path, 300));
+    openGrid(QStringLiteral("Gas"), gasColumns());
+    QHeaderView *selectors = view()->verticalHeader();
+    auto fitsEveryMark = [&] {
+        QFont bold = selectors->font();
+        bold.setBold(true);
+        for (const QString &mark : {QStringLiteral("\u25B6"), QStringLiteral("\u270E"), QStringLiteral("*")}) {
+            if (QFontMetrics(bold).horizontalAdvance(mark) >= selectors->width())
+                return false;
+        }
+        return true;
+    };
+    m_grid->grab();
+    const int width = selectors->width();
+    QVERIFY(fitsEveryMark());
+    for (int row : {150, 299, 0}) {
+        GV_TRY(m_data->reposition(row));
+        GV_TRY(rs().edit());
+        GV_TRY(rs().setValue(QStringLiteral("Mileage"), Value(row)));
+        m_grid->grab();
+        QCOMPARE(selectors->width(), width);
+        GV_TRY(rs().cancelUpdate());
+    }
+
+    QFont large = m_grid->font();
+    large.setPointSizeF(large.pointSizeF() * 4);
+    m_grid->setFont(large);
+    m_grid->grab();
+    QVERIFY(selectors->width() > width);
+    QVERIFY(fitsEveryMark());
 }
 
 void TestDBGrid::mouseUpAnywhereOverTheGrid()
