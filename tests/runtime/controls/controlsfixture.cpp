@@ -155,7 +155,9 @@ FileHolder::FileHolder(const QString &path)
     if (!m_shell.waitForStarted())
         return;
     // A write inside an exclusive transaction: no other connection can read until it ends.
-    m_shell.write("BEGIN EXCLUSIVE;\nINSERT INTO \"svc performed\" (performed) VALUES ('held');\n");
+    // The shell waits for the lock, or a read of ours below (each probe reads the file for a
+    // moment) would make its BEGIN fail at once and nothing would be held.
+    m_shell.write(".timeout 5000\nBEGIN EXCLUSIVE;\nINSERT INTO \"svc performed\" (performed) VALUES ('held');\n");
     m_shell.waitForBytesWritten();
     const QDeadlineTimer deadline(5000);
     while (!deadline.hasExpired()) {
