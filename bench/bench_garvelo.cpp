@@ -6,7 +6,9 @@
 //   start-up    Form1 built and loaded (centred, help set up, shown, "default.gvl" proposed
 //               and opened) until the maintenance grid has painted,
 //               against a bare Qt main window with a menu bar and a three-page tab widget.
-//               Target: at most 1.3x.
+//               Target: at most 1.3x. A second line sets the same bare window with the
+//               widgets the program's pages hold, filled from memory, against it: what the
+//               widgets alone cost, with no file, no data access and no pictures.
 //   open        File > Open of a logbook over an empty one, until the grid has painted,
 //               against the sqlite3 C API reading the same keys in the same orders over one
 //               connection. Target: at most 1.5x at 100,000 rows.
@@ -56,7 +58,9 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -411,6 +415,62 @@ double bareWindowMs()
     return elapsedMs(t);
 }
 
+// The bare window with the widgets the program's window holds on its three pages (three
+// tables of a screenful of rows, eight line edits, two editable combos, six buttons), filled
+// from memory: what Qt's own widgets cost to the first paint, with no file, no data access
+// and no pictures. It shows how much of the start-up is the window's widgets themselves.
+double widgetsWindowMs()
+{
+    QElapsedTimer t;
+    t.start();
+    QMainWindow w;
+    QMenu *file = w.menuBar()->addMenu(QStringLiteral("&File"));
+    file->addAction(QStringLiteral("&New"));
+    file->addAction(QStringLiteral("&Open"));
+    file->addSeparator();
+    file->addAction(QStringLiteral("E&xit"));
+    QMenu *help = w.menuBar()->addMenu(QStringLiteral("&Help"));
+    help->addAction(QStringLiteral("&Contents"));
+    help->addAction(QStringLiteral("&About"));
+    auto *tabs = new QTabWidget;
+    QWidget *firstTable = nullptr;
+    for (const QString &title : {QStringLiteral("Maintenance Entries"), QStringLiteral("Gas Mileage"),
+                                 QStringLiteral("Services and Reports")}) {
+        auto *page = new QWidget;
+        tabs->addTab(page, title);
+        const bool entries = tabs->count() < 3;
+        auto *model = new QStandardItemModel(entries ? 12 : 5, entries ? 6 : 1, &w);
+        for (int row = 0; row < model->rowCount(); ++row) {
+            for (int column = 0; column < model->columnCount(); ++column)
+                model->setItem(row, column, new QStandardItem(QStringLiteral("Entry %1 %2").arg(row).arg(column)));
+        }
+        auto *table = new QTableView(page);
+        table->setModel(model);
+        table->setGeometry(10, 70, 490, 140);
+        if (!firstTable)
+            firstTable = table->viewport();
+        for (int i = 0; entries && i < 4; ++i) {
+            auto *edit = new QLineEdit(QStringLiteral("12345"), page);
+            edit->setGeometry(10 + i * 60, 40, 55, 20);
+        }
+        for (int i = 0; tabs->count() == 1 && i < 2; ++i) {
+            auto *combo = new QComboBox(page);
+            combo->setEditable(true);
+            combo->addItems({QStringLiteral("Scheduled"), QStringLiteral("Repair"), QStringLiteral("Warranty")});
+            combo->setGeometry(260 + i * 120, 40, 110, 20);
+        }
+        for (int i = 0; i < 2; ++i)
+            (new QPushButton(QStringLiteral("Add"), page))->setGeometry(10 + i * 300, 10, 60, 22);
+    }
+    w.setCentralWidget(tabs);
+    w.resize(517, 274);
+    PaintWatch watch(firstTable);
+    w.show();
+    if (!watch.wait())
+        std::fprintf(stderr, "the window of widgets never painted\n");
+    return elapsedMs(t);
+}
+
 // Reads the keys of both tables in the orders the logbook's sources read them, over one
 // connection.
 double rawKeysMs(const QString &path)
@@ -455,9 +515,10 @@ struct Options
 void measureStartup(const Folder &folder, const Options &options, AnsweringFileDialog &dialogs)
 {
     QDir::setCurrent(folder.dir.path());
-    std::vector<double> program, bare;
+    std::vector<double> program, bare, widgets;
     for (int run = -1; run < options.runs; ++run) { // run -1 warms up
         const double b = bareWindowMs();
+        const double w = widgetsWindowMs();
         QPixmapCache::clear(); // each start loads its pictures anew
         dialogs.answer(QStringLiteral("default.gvl"));
         QElapsedTimer t;
@@ -474,9 +535,11 @@ void measureStartup(const Folder &folder, const Options &options, AnsweringFileD
         if (run >= 0) {
             program.push_back(p);
             bare.push_back(b);
+            widgets.push_back(w);
         }
     }
     printRow("start-up", figuresOf(program), figuresOf(bare), "target <= 1.3x");
+    printRow("  widgets alone", figuresOf(widgets), figuresOf(bare), "(the same widgets, no data: no target)");
 }
 
 // File > Open of the folder's logbook over the empty one, then each report.
@@ -758,7 +821,7 @@ int main(int argc, char **argv)
     if (!messages.texts().isEmpty())
         std::fprintf(stderr, "the program showed %lld messages, the last: %s\n",
                      static_cast<long long>(messages.texts().size()), qPrintable(messages.texts().last()));
-    std::printf("baselines: start-up = a bare Qt main window with a menu bar and three tab pages; File > Open = the "
+    std::printf("baselines: start-up = a bare Qt main window with a menu bar and three tab pages (widgets alone: the same window with the pages' widgets filled from memory); File > Open = the "
                 "sqlite3 C API reading both tables' keys in the sources' orders over one connection; reports = "
                 "QPainter drawing the same lines into a PDF; memory = the same process over an empty logbook\n");
     return 0;
