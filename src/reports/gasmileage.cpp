@@ -1,6 +1,9 @@
 #include "gasmileage.h"
 
 #include "runtime/data/datasource.h"
+#include "runtime/engine/database.h"
+
+#include <optional>
 
 namespace garvelo::reports {
 
@@ -40,6 +43,8 @@ void printGasMileage(DataSource &Data2, const QString &fileTitle, Printer &print
                  80);
 
     const int total = rs.recordCount();
+    // The rows print as the logbook stood when the first was read, in one read of the file.
+    std::optional<Database::ReadSnapshot> snapshot(std::in_place, *rs.database());
     while (!rs.isEOF()) {
         const auto mileage = wholeNumber(rs.value(QStringLiteral("Mileage")));
         const auto lastMileage = wholeNumber(rs.value(QStringLiteral("LastMileage")));
@@ -70,6 +75,7 @@ void printGasMileage(DataSource &Data2, const QString &fileTitle, Printer &print
         if (progress)
             progress(rs.position(), total);
     }
+    snapshot.reset();
 
     // The plain mean of the rows' costs per mile, each already in whole cents.
     v.ReportTotal = Currency();

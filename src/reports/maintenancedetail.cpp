@@ -1,6 +1,9 @@
 #include "maintenancedetail.h"
 
 #include "runtime/data/datasource.h"
+#include "runtime/engine/database.h"
+
+#include <optional>
 
 namespace garvelo::reports {
 
@@ -23,6 +26,8 @@ void printMaintenanceDetail(DataSource &Data1, const QString &fileTitle, Printer
                  130);
 
     const int total = rs.recordCount();
+    // The rows print as the logbook stood when the first was read, in one read of the file.
+    std::optional<Database::ReadSnapshot> snapshot(std::in_place, *rs.database());
     while (!rs.isEOF()) {
         printer.print({fieldText(rs.value(QStringLiteral("date"))), Tab{20},
                        fieldText(rs.value(QStringLiteral("mileage"))), Tab{30},
@@ -37,6 +42,7 @@ void printMaintenanceDetail(DataSource &Data1, const QString &fileTitle, Printer
         if (progress)
             progress(rs.position(), total);
     }
+    snapshot.reset();
 
     closingLines(printer, 120, QStringLiteral("Total: $") + twoDecimals(v.ReportTotal));
 }

@@ -28,6 +28,16 @@ public:
     std::vector<PrintedDocument> jobs;
 };
 
+// A printer that runs out of paper at the end of the first page.
+class RefusingDevice : public KeepingDevice
+{
+public:
+    void addPage(const PrintedPage &) override
+    {
+        throw RuntimeError(PrinterErrorNumber, QStringLiteral("The printer is out of paper."));
+    }
+};
+
 // One maintenance entry; "NULL" or a number for the amount in ten-thousandths.
 struct Entry
 {
@@ -80,6 +90,8 @@ private slots:
     void gasRows();
 
     void queriesStayAndTakeNewEntries();
+    void logbookIsFreeOnceTheReportEnds_data();
+    void logbookIsFreeOnceTheReportEnds();
 
 private:
     void logbook(const QString &name, const QList<Entry> &entries, const QList<Fill> &fills = {});
@@ -424,6 +436,58 @@ void TestReports::queriesStayAndTakeNewEntries()
     GV_TRY(m_sources->bindLogbook(other));
     QCOMPARE(m_sources->Data2.recordSource(), GasMileageQuery);
     QCOMPARE(dates(m_sources->Data2), (QStringList{"2025-01-01", "2025-03-01", "2025-05-01"}));
+}
+
+void TestReports::logbookIsFreeOnceTheReportEnds_data()
+{
+    QTest::addColumn<bool>("gas");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("maintenance printed") << false << false;
+    QTest::newRow("maintenance refused half-way") << false << true;
+    QTest::newRow("gas mileage printed") << true << false;
+    QTest::newRow("gas mileage refused half-way") << true << true;
+}
+
+void TestReports::logbookIsFreeOnceTheReportEnds()
+{
+    // The rows are read in one go, so nobody changes them under the report; once it ends,
+    // printed or not, another program may write to the logbook again.
+    QFETCH(bool, gas);
+    QFETCH(bool, refused);
+    logbook(QStringLiteral("van.gvl"), {});
+    const QString path = m_dir->filePath(QStringLiteral("van.gvl"));
+    QStringList entries, fills;
+    for (int i = 0; i < 100; ++i) { // more than a page
+        const QString date = QDate(2020, 1, 1).addDays(i).toString(Qt::ISODate);
+        entries << QStringLiteral("('%1 00:00:00', %2, 10000)").arg(date).arg(1000 + i);
+        fills << QStringLiteral("('%1 00:00:00', %2, %3, 10, 10000)").arg(date).arg(1100 + i).arg(1000 + i);
+    }
+    {
+        auto db = Database::open(path);
+        db->execute(QStringLiteral("INSERT INTO auto3 (date, Mileage, amount) VALUES ") + entries.join(u','));
+        db->execute(QStringLiteral("INSERT INTO Gas (date, Mileage, LastMileage, Gallons, CostPerGallon) VALUES ")
+                    + fills.join(u','));
+    }
+    RefusingDevice refusing;
+    KeepingDevice keeping;
+    Printer printer(refused ? static_cast<PrintDevice &>(refusing) : keeping);
+    DataSource &source = gas ? m_sources->Data2 : m_sources->Data1;
+    auto report = [&] {
+        if (gas)
+            printGasMileage(source, QStringLiteral("van.gvl"), printer);
+        else
+            printMaintenanceDetail(source, QStringLiteral("van.gvl"), printer);
+    };
+    if (refused)
+        GV_EXPECT_ERROR(PrinterErrorNumber, report());
+    else
+        GV_TRY(report());
+    QCOMPARE(keeping.jobs.size(), refused ? size_t(0) : size_t(1));
+    QVERIFY(!source.requireRecordset().database()->inTransaction());
+
+    auto other = Database::open(path, std::chrono::milliseconds(200));
+    GV_TRY(other->execute(gas ? QStringLiteral("INSERT INTO Gas (date) VALUES ('2024-01-01 00:00:00')")
+                              : QStringLiteral("INSERT INTO auto3 (date) VALUES ('2024-01-01 00:00:00')")));
 }
 
 QTEST_MAIN(TestReports)

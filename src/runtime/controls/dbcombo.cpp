@@ -91,6 +91,7 @@ QString DBCombo::dataField() const
 
 void DBCombo::refill()
 {
+    m_binder->catchUp(); // what the text part keeps is the current row's value or what was typed
     const QString typed = lineEdit()->text();
     const int cursor = lineEdit()->cursorPosition();
     {
@@ -141,6 +142,7 @@ void DBCombo::showCurrent()
 
 void DBCombo::showPopup()
 {
+    m_binder->catchUp(); // the list opens on the item of the current row
     if (m_listIncomplete)
         refill();
     // The list drops down at least wide enough to show its longest item whole.

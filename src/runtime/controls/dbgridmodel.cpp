@@ -5,6 +5,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cstdlib>
 #include <numeric>
 
 namespace garvelo {
@@ -564,17 +565,26 @@ void DBGridModel::onRecordsetReplaced()
 void DBGridModel::onCurrentChanged()
 {
     const int now = currentRecordRow();
+    // The record selector leaves the row marked before and marks the current one; a step to
+    // the next or previous row (a walk over every row) is one change of the two together.
+    int first = now, last = now;
     if (now != m_markedRow) {
         const int before = m_markedRow;
         m_markedRow = now;
-        if (before >= 0 && before < rowCount())
-            emit headerDataChanged(Qt::Vertical, before, before);
+        if (before >= 0 && before < rowCount()) {
+            if (now >= 0 && std::abs(now - before) == 1) {
+                first = std::min(before, now);
+                last = std::max(before, now);
+            } else {
+                emit headerDataChanged(Qt::Vertical, before, before);
+            }
+        }
         // Moved elsewhere by other means (a button, another control): refused text stays behind.
         if (m_refusedCell.isValid() && m_refusedCell.row() != now)
             clearRefusedText();
     }
     if (now >= 0)
-        emit headerDataChanged(Qt::Vertical, now, now);
+        emit headerDataChanged(Qt::Vertical, first, last);
     emit currentRecordChanged(now);
 }
 

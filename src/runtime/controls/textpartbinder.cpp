@@ -3,6 +3,7 @@
 #include "fieldvalue.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QLineEdit>
 
 namespace garvelo {
@@ -10,9 +11,18 @@ namespace garvelo {
 TextPartBinder::TextPartBinder(QLineEdit *box, FieldBinding *owner, QObject *parent)
     : QObject(parent), m_box(box), m_owner(owner)
 {
+    box->installEventFilter(this);
     connect(box, &QLineEdit::textEdited, this, [this] {
         m_modified = true;
         m_picked.reset();
+    });
+    // Text put into a text part that has not shown the last move yet: it shows the current
+    // row first, then the text put in, so that it ends as if it had followed every move.
+    connect(box, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (!m_behind)
+            return;
+        showCurrent();
+        m_box->setText(text);
     });
 }
 
@@ -22,6 +32,7 @@ TextPartBinder::TextPartBinder(QComboBox *combo, ItemMatch match, FieldBinding *
     Q_ASSERT(m_box); // an editable combo box has a text part
     m_combo = combo;
     m_match = match;
+    combo->installEventFilter(this);
     connect(combo, &QComboBox::activated, this, [this](int index) {
         if (m_box && m_box->isReadOnly()) {
             showCurrent(); // nothing can be saved: the pick does not stay
@@ -52,7 +63,7 @@ void TextPartBinder::setDataSource(DataSource *source)
         source->addBinding(m_owner);
         m_replaced = connect(source, &DataSource::recordsetReplaced, this, [this] {
             followRecordset();
-            showCurrent();
+            followCurrent();
         });
     }
     followRecordset();
@@ -66,7 +77,7 @@ void TextPartBinder::followRecordset()
     const Recordset *rs = m_source ? m_source->recordset() : nullptr;
     if (!rs)
         return;
-    m_current = connect(rs, &Recordset::currentChanged, this, &TextPartBinder::showCurrent);
+    m_current = connect(rs, &Recordset::currentChanged, this, &TextPartBinder::followCurrent);
     m_pending = connect(rs, &Recordset::pendingValueChanged, this, &TextPartBinder::onPendingValueChanged);
 }
 
@@ -78,11 +89,78 @@ void TextPartBinder::setDataField(const QString &field)
 
 Value TextPartBinder::editedValue(const ColumnInfo &column) const
 {
+    // What the user typed or picked is what the text part holds once it shows the current row.
+    const_cast<TextPartBinder *>(this)->catchUp();
     return parseUserText(column, m_picked ? *m_picked : (m_box ? m_box->text() : QString()), QLocale());
+}
+
+void TextPartBinder::followCurrent()
+{
+    // A report walks every row of the record set; a text part nobody can see then shows only
+    // the row the walk ends on, instead of laying out the text of every row it passes.
+    if (m_box && !m_box->isVisible() && m_box->window()->isVisible()) {
+        m_modified = false;
+        m_picked.reset();
+        m_behind = true;
+        if (!m_catchUpPosted) {
+            m_catchUpPosted = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_catchUpPosted = false;
+                    catchUp();
+                },
+                Qt::QueuedConnection);
+        }
+        return;
+    }
+    showCurrent();
+}
+
+void TextPartBinder::catchUp()
+{
+    if (m_behind)
+        showCurrent();
+}
+
+bool TextPartBinder::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_behind && watched && (watched == m_box || watched == m_combo)) {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::FocusIn:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::InputMethod:
+        case QEvent::InputMethodQuery:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::Drop:
+            showCurrent();
+            break;
+        case QEvent::ReadOnlyChange:
+            // Set from outside: that setting stands over the one the current row gives.
+            if (watched == m_box) {
+                const bool readOnly = m_box->isReadOnly();
+                showCurrent();
+                m_box->setReadOnly(readOnly);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void TextPartBinder::showCurrent()
 {
+    m_behind = false;
     m_modified = false;
     m_picked.reset();
     if (!m_box)
@@ -113,7 +191,7 @@ void TextPartBinder::showCurrent()
 void TextPartBinder::onPendingValueChanged(int field)
 {
     if (!m_modified && isSameField(m_source, m_field, field))
-        showCurrent();
+        followCurrent();
 }
 
 } // namespace garvelo

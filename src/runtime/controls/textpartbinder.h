@@ -21,6 +21,11 @@ namespace garvelo {
 // is on a file that cannot be written, or has no row to take the typing, the text part is
 // read-only and a pick from a combo's list is put back. So is a text part showing a value
 // longer than it can hold (its maxLength()), which it shows cut short.
+//
+// A text part on a page behind (hidden in a window that is shown) does not show every row a
+// walk over the record set passes: it takes the row that is current when it is shown, before
+// any key, mouse or focus event reaches it, when its binding is asked for what was typed, and
+// in any case once the event loop runs again.
 class TextPartBinder : public QObject
 {
     Q_OBJECT
@@ -47,10 +52,17 @@ public:
     Value editedValue(const ColumnInfo &column) const;
     // Shows the current row's value anew (or empty), forgetting any change.
     void showCurrent();
+    // Shows the current row if the text part has not shown the last move yet.
+    void catchUp();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void followRecordset();
     void onPendingValueChanged(int field);
+    // Shows the current row now, or, on a page behind, once the text part can be seen or used.
+    void followCurrent();
 
     QPointer<QLineEdit> m_box;
     QPointer<QComboBox> m_combo;
@@ -63,6 +75,8 @@ private:
     QString m_field;
     bool m_modified = false;
     std::optional<QString> m_picked; // the item data of the item picked, until text is typed
+    bool m_behind = false;           // the text part still shows a row the record set has left
+    bool m_catchUpPosted = false;
 };
 
 } // namespace garvelo

@@ -430,4 +430,23 @@ void Database::Transaction::commit()
     m_done = true;
 }
 
+Database::ReadSnapshot::ReadSnapshot(Database &db) : m_db(db)
+{
+    if (m_db.inTransaction())
+        return;
+    m_db.execute(QStringLiteral("BEGIN"));
+    m_began = true;
+}
+
+Database::ReadSnapshot::~ReadSnapshot()
+{
+    if (!m_began || !m_db.inTransaction())
+        return;
+    // A read that wrote nothing ends one way or the other: it must not keep the file locked.
+    // What the connection wrote meanwhile is never rolled back here.
+    if (sqlite3_exec(m_db.handle(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK
+        && sqlite3_txn_state(m_db.handle(), nullptr) == SQLITE_TXN_READ)
+        sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 } // namespace garvelo

@@ -164,6 +164,24 @@ public:
         bool m_done = false;
     };
 
+    // One read of the file across many statements, such as a walk over every row: they all
+    // see the file as it stood at the first, and the file's lock is taken once rather than by
+    // every statement. Meanwhile other programs can read the file but not write to it. Does
+    // nothing while a transaction is already open on the connection.
+    class ReadSnapshot
+    {
+    public:
+        explicit ReadSnapshot(Database &db);
+        // Ends the read; anything written through the connection meanwhile is committed.
+        ~ReadSnapshot();
+        ReadSnapshot(const ReadSnapshot &) = delete;
+        ReadSnapshot &operator=(const ReadSnapshot &) = delete;
+
+    private:
+        Database &m_db;
+        bool m_began = false;
+    };
+
 private:
     Database(sqlite3 *db, QString path, bool readOnly);
     static std::shared_ptr<Database> openHandle(const QString &path, int flags,

@@ -104,8 +104,16 @@ void Printer::print(const std::vector<PrintItem> &items)
     }));
     PrintedLine *line = &beginLine(texts);
     double x = 0;
+    // The width of the text placed last is measured only when a tab stop or another text
+    // follows it: the last item of a statement, most often the widest, is never measured.
+    const QString *unmeasured = nullptr;
+    const auto measure = [&] {
+        if (unmeasured)
+            x += m_device.textWidth(m_font, *std::exchange(unmeasured, nullptr));
+    };
     for (const PrintItem &item : items) {
         if (const Tab *tab = std::get_if<Tab>(&item)) {
+            measure();
             const double stop = (tab->column > 1 ? tab->column - 1 : 0) * line->averageCharWidth;
             if (x > stop + Tolerance) {
                 endLine();
@@ -117,9 +125,10 @@ void Printer::print(const std::vector<PrintItem> &items)
         const QString &text = std::get<QString>(item);
         if (text.isEmpty())
             continue;
+        measure();
         line->items.push_back({x, text});
         --texts;
-        x += m_device.textWidth(m_font, text);
+        unmeasured = &text;
     }
     endLine();
 }

@@ -53,6 +53,8 @@ private slots:
     void rowDeletedElsewhereIsRefused_data();
     void rowDeletedElsewhereIsRefused();
     void followsDataSource();
+    void recordSelectorMoveRepaintsBothRows_data();
+    void recordSelectorMoveRepaintsBothRows();
     void deletesOnlyWhenAllowed();
     void deletingScatteredRows_data();
     void deletingScatteredRows();
@@ -554,6 +556,49 @@ void TestDBGridModel::followsDataSource()
     QCOMPARE(reset.size(), 1);
     QCOMPARE(m_model->rowCount(), 4);
     QCOMPARE(m_model->data(cell(2, Mileage)).toString(), QStringLiteral("4"));
+}
+
+void TestDBGridModel::recordSelectorMoveRepaintsBothRows_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<QString>("move");
+    QTest::addColumn<QList<int>>("told"); // rows whose record selector must be drawn anew
+    QTest::newRow("next row") << 1 << "next" << QList<int>{1, 2};
+    QTest::newRow("previous row") << 2 << "previous" << QList<int>{1, 2};
+    QTest::newRow("jump") << 0 << "last" << QList<int>{0, 3};
+    QTest::newRow("past the last row") << 3 << "next" << QList<int>{3};
+    QTest::newRow("new row") << 1 << "add" << QList<int>{1, 4};
+}
+
+void TestDBGridModel::recordSelectorMoveRepaintsBothRows()
+{
+    // A view redraws only the record selectors it is told of: the row left keeps its mark
+    // on screen unless it is told too.
+    QFETCH(int, from);
+    QFETCH(QString, move);
+    QFETCH(QList<int>, told);
+    GV_TRY(runSql(m_path, QStringLiteral("INSERT INTO auto3 (Mileage) VALUES (1), (2), (3), (4)")));
+    openGrid(QStringLiteral("auto3"), auto3Columns());
+    GV_TRY(m_data->reposition(from));
+    QCOMPARE(m_model->headerData(from, Qt::Vertical).toString(), kCurrentMark);
+    QSignalSpy header(m_model.get(), &QAbstractItemModel::headerDataChanged);
+    if (move == QLatin1String("next"))
+        GV_TRY(rs().moveNext());
+    else if (move == QLatin1String("previous"))
+        GV_TRY(rs().movePrevious());
+    else if (move == QLatin1String("last"))
+        GV_TRY(rs().moveLast());
+    else
+        GV_TRY(rs().addNew());
+    for (int row : told) {
+        const bool covered = std::any_of(header.cbegin(), header.cend(), [row](const QList<QVariant> &args) {
+            return args.at(0).value<Qt::Orientation>() == Qt::Vertical && args.at(1).toInt() <= row
+                && row <= args.at(2).toInt();
+        });
+        QVERIFY2(covered, qPrintable(QStringLiteral("row %1").arg(row)));
+        QCOMPARE(m_model->headerData(row, Qt::Vertical).toString() == kCurrentMark,
+                 row == m_model->currentRecordRow());
+    }
 }
 
 void TestDBGridModel::deletesOnlyWhenAllowed()

@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -39,6 +40,8 @@ private slots:
     void showsFieldInDefaultText();
     void followsCurrentRow();
     void followsReplacedRecordset();
+    void boxOnPageBehindShowsRowWhenReached_data();
+    void boxOnPageBehindShowsRowWhenReached();
     void typedTextReachesUpdate();
     void changeOnExistingRowIsSavedWhenMovingOn();
     void untouchedBoxWritesNothing();
@@ -163,6 +166,78 @@ void TestTextBoxBinding::followsReplacedRecordset()
     m_data->setRecordSource(QStringLiteral("SELECT description FROM auto3 WHERE 0"));
     GV_TRY(m_data->refresh());
     QCOMPARE(box->text(), QString());
+}
+
+void TestTextBoxBinding::boxOnPageBehindShowsRowWhenReached_data()
+{
+    QTest::addColumn<QString>("reachedBy");
+    QTest::addColumn<bool>("pastLastRow");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("readOnly");
+    // Keys land on the row the walk ended on, the insertion point at the start of its text.
+    QTest::newRow("page shown") << "show" << false << "300" << false;
+    QTest::newRow("page shown past the last row") << "show" << true << "" << true;
+    QTest::newRow("event loop") << "events" << false << "300" << false;
+    QTest::newRow("event loop past the last row") << "events" << true << "" << true;
+    QTest::newRow("keys") << "keys" << false << "7300" << false;
+    QTest::newRow("keys past the last row") << "keys" << true << "" << true;
+    QTest::newRow("text set") << "set" << false << "555" << false;
+    QTest::newRow("text set past the last row") << "set" << true << "555" << true;
+    QTest::newRow("read-only set") << "read-only" << false << "300" << true;
+}
+
+void TestTextBoxBinding::boxOnPageBehindShowsRowWhenReached()
+{
+    // A box on a page behind in a window that is shown, as the entry pages stand while a
+    // report walks their data source: whatever reaches it afterwards meets the row the walk
+    // ended on, never one the walk passed.
+    QFETCH(QString, reachedBy);
+    QFETCH(bool, pastLastRow);
+    QFETCH(QString, shown);
+    QFETCH(bool, readOnly);
+    GV_TRY(runSql(m_path, QStringLiteral("INSERT INTO auto3 (Mileage) VALUES (100), (200), (300)")));
+    GV_TRY(m_data->refresh());
+    QWidget window;
+    auto *page = new QWidget(&window);
+    auto *box = new QLineEdit(page);
+    auto *binding = new TextBoxBinding(box);
+    binding->setDataSource(m_data.get());
+    binding->setDataField(QStringLiteral("mileage"));
+    page->hide();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(box->text(), QStringLiteral("100"));
+
+    GV_TRY(rs().moveFirst());
+    while (!rs().isEOF() && (pastLastRow || rs().position() < 2))
+        GV_TRY(rs().moveNext());
+
+    QSignalSpy edited(box, &QLineEdit::textEdited);
+    if (reachedBy == QLatin1String("show")) {
+        page->show();
+    } else if (reachedBy == QLatin1String("events")) {
+        QCoreApplication::processEvents();
+    } else if (reachedBy == QLatin1String("keys")) {
+        QTest::keyClicks(box, QStringLiteral("7"));
+    } else if (reachedBy == QLatin1String("set")) {
+        box->setText(QStringLiteral("555"));
+        emit box->textEdited(box->text()); // as typing ends
+    } else {
+        box->setReadOnly(true);
+    }
+    QCOMPARE(box->text(), shown);
+    QCOMPARE(box->isReadOnly(), readOnly);
+    QCoreApplication::processEvents(); // nothing shown later takes its place
+    QCOMPARE(box->text(), shown);
+    QCOMPARE(binding->isModified(), !edited.isEmpty());
+
+    if (binding->isModified() && !pastLastRow) {
+        GV_TRY(m_data->update());
+        auto db = Database::open(m_path);
+        Statement q = db->prepare(QStringLiteral("SELECT Mileage FROM auto3 ORDER BY Mileage DESC LIMIT 1"));
+        QVERIFY(q.step());
+        QCOMPARE(QString::number(q.int64(0)), shown);
+    }
 }
 
 void TestTextBoxBinding::typedTextReachesUpdate()

@@ -62,6 +62,7 @@ private slots:
     void refusalNamesItsField_data();
     void refusalNamesItsField();
     void transactionRollsBack();
+    void readSnapshotHoldsOneStateThenLetsGo();
     void statementOutlivesItsDatabaseObject();
     void writeRefusedOnceThePathLeadsElsewhere_data();
     void writeRefusedOnceThePathLeadsElsewhere();
@@ -296,6 +297,42 @@ void TestDatabase::transactionRollsBack()
     Statement count = db->prepare(QStringLiteral("SELECT count(*) FROM t"));
     QVERIFY(count.step());
     QCOMPARE(count.int64(0), 1);
+}
+
+void TestDatabase::readSnapshotHoldsOneStateThenLetsGo()
+{
+    GV_TRY(Database::createAtomically(path("snap.gvl"), makeSample));
+    auto db = Database::open(path("snap.gvl"));
+    auto other = Database::open(path("snap.gvl"), 200ms);
+    auto count = [&db] {
+        Statement st = db->prepare(QStringLiteral("SELECT count(*) FROM t"));
+        st.step();
+        return st.int64(0);
+    };
+    {
+        const Database::ReadSnapshot snapshot(*db);
+        QCOMPARE(count(), 1);
+        // No other program changes the rows under the walk...
+        GV_EXPECT_ERROR(Err::CannotOpenOrLocked, other->execute(QStringLiteral("INSERT INTO t VALUES (2, 'b')")));
+        QCOMPARE(count(), 1);
+    }
+    // ...and once it ends the file is free again.
+    GV_TRY(other->execute(QStringLiteral("INSERT INTO t VALUES (2, 'b')")));
+    QCOMPARE(count(), 2);
+    QVERIFY(!db->inTransaction());
+
+    // Inside a transaction of the connection it neither ends it nor loses its writes.
+    {
+        Database::Transaction tx(*db);
+        db->execute(QStringLiteral("INSERT INTO t VALUES (3, 'c')"));
+        {
+            const Database::ReadSnapshot snapshot(*db);
+            QCOMPARE(count(), 3);
+        }
+        QVERIFY(db->inTransaction());
+        tx.commit();
+    }
+    QCOMPARE(count(), 3);
 }
 
 void TestDatabase::statementOutlivesItsDatabaseObject()

@@ -109,6 +109,8 @@ void TestPrinter::statements_data()
     QTest::newRow("tab 1 is the margin") << std::vector<PrintItem>{Tab{1}, "A"} << "A";
     QTest::newRow("empty text keeps the position") << std::vector<PrintItem>{"A", "", "B", Tab{4}, "", "C"}
                                                    << "AB C";
+    QTest::newRow("texts side by side both count") << std::vector<PrintItem>{"AB", "CD", Tab{4}, "E"}
+                                                   << "ABCD\n   E";
     QTest::newRow("tab stops going back") << std::vector<PrintItem>{Tab{6}, "A", Tab{2}, "B"} << "     A\n B";
 }
 
