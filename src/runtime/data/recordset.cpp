@@ -354,14 +354,10 @@ bool Recordset::hasKeyFor(int index) const
     return index < recordCount(); // keys read anew may be fewer
 }
 
-int Recordset::indexAfterCompleting(int index)
+void Recordset::requireKeyAt(int index)
 {
-    if (index < 0 || m_keys.isComplete())
-        return index;
-    if (static_cast<std::size_t>(index) >= m_keys.readCount())
-        return completeKeys() ? index : -1;
-    const std::int64_t key = m_keys[static_cast<std::size_t>(index)];
-    return completeKeys() ? index : indexOfKey(key);
+    if (index >= 0 && static_cast<std::size_t>(index) >= m_keys.readCount() && index < recordCount())
+        completeKeys();
 }
 
 int Recordset::indexOfKey(std::int64_t key) const
@@ -425,8 +421,7 @@ void Recordset::moveNext()
 {
     // Onto a row whose key is not read yet, the rest are read first; the move is then from
     // the current row as it stands in them.
-    if (m_pos >= 0 && m_pos + 1 < recordCount() && static_cast<std::size_t>(m_pos + 1) >= m_keys.readCount())
-        completeKeys();
+    requireKeyAt(m_pos + 1);
     if (isEOF())
         noCurrentRecord();
     setPosition(m_pos + 1);
@@ -434,8 +429,7 @@ void Recordset::moveNext()
 
 void Recordset::movePrevious()
 {
-    if (m_pos - 1 >= 0 && static_cast<std::size_t>(m_pos - 1) >= m_keys.readCount())
-        completeKeys();
+    requireKeyAt(m_pos - 1);
     if (isBOF())
         noCurrentRecord();
     setPosition(m_pos - 1);
@@ -443,10 +437,7 @@ void Recordset::movePrevious()
 
 void Recordset::moveTo(int index)
 {
-    if (index < 0 || index >= recordCount())
-        noCurrentRecord();
-    // The row asked for, wherever reading the rest of the keys finds it.
-    index = indexAfterCompleting(index);
+    requireKeyAt(index);
     if (index < 0 || index >= recordCount())
         noCurrentRecord();
     setPosition(index);

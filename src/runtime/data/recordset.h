@@ -64,6 +64,8 @@ public:
     // handled is over: a grid asks once it has painted, so that a window shows its first rows
     // before the rest are read.
     static void completeKeysSoon();
+    // True once every key is read.
+    bool isKeysetComplete() const { return m_keys.isComplete(); }
     // True while this record set and `other` hold one list of keys between them.
     bool holdsKeysetOf(const Recordset &other) const { return m_keys.isSharedWith(other.m_keys); }
     // True when the keyset still holds what the file holds: nothing was written to the file
@@ -214,8 +216,8 @@ private:
     bool completeKeysFor(std::size_t index) const;
     // True when row `index` is one of the rows, its key read (reading the rest if needed).
     bool hasKeyFor(int index) const;
-    // Completes the keys; the index row `index` has then, or -1 when it is gone or not known.
-    int indexAfterCompleting(int index);
+    // Reads the rest of the keys when row `index` is one whose key is not read yet.
+    void requireKeyAt(int index);
     // The index of `key` among the keys read, or -1.
     int indexOfKey(std::int64_t key) const;
     void eraseKeys(int first, int last);
