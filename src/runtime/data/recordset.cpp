@@ -30,8 +30,15 @@ QString stripBrackets(QString name)
     return name;
 }
 
-// The record sets of this thread whose keys are not all read yet.
+// The record sets of this thread whose keys are not all read yet, and those of them whose
+// keys are to be read once the event being handled is over.
 std::vector<Recordset *> &partialKeysets()
+{
+    thread_local std::vector<Recordset *> list;
+    return list;
+}
+
+std::vector<Recordset *> &dueKeysets()
 {
     thread_local std::vector<Recordset *> list;
     return list;
@@ -76,15 +83,17 @@ Recordset::Recordset(std::shared_ptr<Database> db, const QString &source, Record
 
 void Recordset::completeKeysSoon()
 {
-    if (partialKeysets().empty() || completionQueued())
+    // Those open now only: one opened later waits for a paint of its own.
+    std::vector<Recordset *> &due = dueKeysets();
+    due.insert(due.end(), partialKeysets().begin(), partialKeysets().end());
+    partialKeysets().clear();
+    if (due.empty() || completionQueued())
         return;
     completionQueued() = true;
     QTimer::singleShot(0, [] {
         completionQueued() = false;
-        // Taken out of the list before they read: a record set opened while these read, or
-        // one the file was too busy for just now, waits for the next paint.
         std::vector<QPointer<Recordset>> partial;
-        for (Recordset *rs : std::exchange(partialKeysets(), {}))
+        for (Recordset *rs : std::exchange(dueKeysets(), {}))
             partial.emplace_back(rs);
         for (const QPointer<Recordset> &rs : partial) {
             if (!rs) // closed by whatever followed the news of one read before it
@@ -171,6 +180,7 @@ void Recordset::prepareSource()
 Recordset::~Recordset()
 {
     std::erase(partialKeysets(), this);
+    std::erase(dueKeysets(), this);
 }
 
 namespace {
