@@ -201,7 +201,7 @@ private:
     void prepareSource();
     // Reads the keys; `expected` is how many there were when last read, if known. With
     // `firstOnly`, a source of more rows than a screen shows gets its first keys and its number
-    // of rows, and the rest is read as soon as the events waiting have been handled.
+    // of rows only; completeKeys() reads the rest.
     void loadKeys(std::size_t expected, bool firstOnly = false);
     // Every key of the source, in order.
     std::vector<std::int64_t> readAllKeys(std::size_t expected) const;

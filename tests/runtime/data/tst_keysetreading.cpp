@@ -221,7 +221,8 @@ void TestKeysetReading::anotherProgramWroteBeforeTheRest_data()
     // Written by another connection after the first keys were read; the current row is row 5
     // (Mileage 1005) when the rest is read.
     QTest::addColumn<QString>("write");
-    QTest::addColumn<QString>("readBy"); // after a paint, a row read (during a paint), moveLast
+    // After a paint, a row read (during a paint), moveLast, or deleteRows of row 5 as read first.
+    QTest::addColumn<QString>("readBy");
     QTest::addColumn<bool>("announced");
     QTest::addColumn<int>("currentMileage");
     const QString before = QStringLiteral("INSERT INTO Gas (date, Mileage) VALUES ('1999-01-01 00:00:00', 1)");
@@ -236,6 +237,7 @@ void TestKeysetReading::anotherProgramWroteBeforeTheRest_data()
     QTest::newRow("a row added past the first keys") << addLate << "paint" << true << 1005;
     QTest::newRow("a row added past the first keys, moveLast") << addLate << "moveLast" << true << 2;
     QTest::newRow("values changed only") << valuesOnly << "paint" << false << 1005;
+    QTest::newRow("a row before the first, the current row deleted") << before << "deleteRows" << true << 1006;
 }
 
 void TestKeysetReading::anotherProgramWroteBeforeTheRest()
@@ -252,7 +254,6 @@ void TestKeysetReading::anotherProgramWroteBeforeTheRest()
     std::shared_ptr<Database> other;
     GV_TRY(other = Database::open(file()));
     GV_TRY(other->execute(write));
-    const QList<int> expected = numbers(*other, QStringLiteral("SELECT Mileage FROM Gas ORDER BY date"));
 
     QStringList news;
     connect(&rs, &Recordset::aboutToRequery, this, [&] { news << QStringLiteral("about"); });
@@ -265,10 +266,15 @@ void TestKeysetReading::anotherProgramWroteBeforeTheRest()
         QVERIFY(rs.isKeysetComplete());
         QVERIFY(news.isEmpty());
         QTRY_COMPARE(news.size(), 2);
-    } else {
+    } else if (readBy == QLatin1String("moveLast")) {
         GV_TRY(rs.moveLast());
         QVERIFY(rs.isKeysetComplete());
+    } else {
+        GV_TRY(rs.deleteRows({5})); // the row the user saw there, wherever it is now
+        QVERIFY(!rs.isDeletedAt(rs.position()));
     }
+    const QList<int> expected = numbers(*other, QStringLiteral("SELECT Mileage FROM Gas ORDER BY date"));
+    QCOMPARE(expected.contains(1005), readBy != QLatin1String("deleteRows") && !write.contains(QLatin1String("1005")));
     QCOMPARE(news, announced ? (QStringList{QStringLiteral("about"), QStringLiteral("requeried")}) : QStringList());
     QCOMPARE(rs.recordCount(), expected.size());
     QCOMPARE(mileages(rs), expected);
