@@ -30,6 +30,55 @@ QString stripBrackets(QString name)
     return name;
 }
 
+// A SELECT without its own ORDER BY clause (one within parentheses stays, as does a LIMIT
+// after it): as many rows, counted without reading each row in order. The statement as it
+// stands when it has no such clause or cannot be read through.
+QString withoutOrderBy(const QString &select)
+{
+    auto isWordChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; };
+    int depth = 0;
+    qsizetype orderAt = -1;
+    qsizetype limitAt = -1;
+    for (qsizetype i = 0; i < select.size(); ++i) {
+        const QChar c = select.at(i);
+        const QChar next = i + 1 < select.size() ? select.at(i + 1) : QChar();
+        if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
+            // Quoted text or name: a doubled quote inside reads as two quoted runs.
+            const qsizetype close = select.indexOf(c == u'[' ? u']' : c, i + 1);
+            if (close < 0)
+                return select;
+            i = close;
+        } else if (c == u'-' && next == u'-') {
+            const qsizetype end = select.indexOf(u'\n', i);
+            i = end < 0 ? select.size() : end;
+        } else if (c == u'/' && next == u'*') {
+            const qsizetype end = select.indexOf(QStringLiteral("*/"), i + 2);
+            if (end < 0)
+                return select;
+            i = end + 1;
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            --depth;
+        } else if (isWordChar(c)) {
+            qsizetype end = i;
+            while (end < select.size() && isWordChar(select.at(end)))
+                ++end;
+            const QStringView word = QStringView(select).mid(i, end - i);
+            if (depth == 0 && word.compare(u"ORDER", Qt::CaseInsensitive) == 0) {
+                orderAt = i;
+                limitAt = -1;
+            } else if (depth == 0 && orderAt >= 0 && word.compare(u"LIMIT", Qt::CaseInsensitive) == 0) {
+                limitAt = i;
+            }
+            i = end - 1;
+        }
+    }
+    if (orderAt < 0)
+        return select;
+    return select.left(orderAt) + (limitAt < 0 ? QString() : select.mid(limitAt));
+}
+
 // The record sets of this thread whose keys are not all read yet, and those of them whose
 // keys are to be read once the event being handled is over.
 std::vector<Recordset *> &partialKeysets()
@@ -145,7 +194,12 @@ void Recordset::prepareSource()
         }
         keysetSql = source;
         keysetSql.replace(head.capturedStart(), head.capturedLength(), QStringLiteral("SELECT _rowid_, "));
-        m_countSql = QStringLiteral("SELECT count(*) FROM (%1)").arg(source);
+        m_countSql = QStringLiteral("SELECT count(*) FROM (%1)").arg(withoutOrderBy(source));
+        try {
+            m_db->prepare(m_countSql);
+        } catch (const RuntimeError &) {
+            m_countSql = QStringLiteral("SELECT count(*) FROM (%1)").arg(source);
+        }
     } else {
         m_table = m_db->tableName(stripBrackets(source));
         m_fields = m_db->columns(m_table);

@@ -126,6 +126,13 @@ void TestKeysetReading::firstKeysThenTheRest_data()
     QTest::newRow("a query, some rows left out")
         << "SELECT date, Mileage FROM Gas WHERE Mileage % 3 <> 0 ORDER BY Mileage DESC" << kRows
         << "SELECT Mileage FROM Gas WHERE Mileage % 3 <> 0 ORDER BY Mileage DESC";
+    // Counted without their order: what is quoted, within parentheses or after LIMIT stays.
+    QTest::newRow("a query with a limit") << "SELECT Gas.* FROM Gas ORDER BY [Date] DESC LIMIT 2500 OFFSET 10" << kRows
+                                          << "SELECT Mileage FROM Gas ORDER BY date DESC LIMIT 2500 OFFSET 10";
+    QTest::newRow("a query with order by in a text and a subquery")
+        << "SELECT \"Mileage\", [date] FROM Gas WHERE date <> ') ORDER BY' /* ORDER BY ( */ AND Mileage IN "
+           "(SELECT Mileage FROM Gas ORDER BY Mileage LIMIT 2000) -- ORDER BY\n ORDER BY Mileage DESC"
+        << kRows << "SELECT Mileage FROM Gas WHERE Mileage < 3000 ORDER BY Mileage DESC";
 }
 
 void TestKeysetReading::firstKeysThenTheRest()
