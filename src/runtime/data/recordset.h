@@ -20,6 +20,10 @@ enum class RecordsetType { Table, Dynaset };
 // source's order, each row read by its rowid when it is shown or read. Writes go by rowid too,
 // so two rows with the same values are never mistaken for each other.
 //
+// A source of more rows than a screen shows is opened with its first keys and its number of
+// rows; the rest of its keys are read once a grid has painted, or at once when anything needs
+// them (see completeKeysSoon()).
+//
 // AddNew and Edit fill a pending buffer; Update writes it and keeps it when the engine
 // refuses, so the entry can be corrected. Moving to another row drops a pending buffer.
 // It calls only downwards, into the engine; whoever shows its rows follows its signals.
