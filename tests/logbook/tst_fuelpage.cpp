@@ -108,6 +108,8 @@ private slots:
     void addAndSaveSwapTheButtons();
     void saveRecomputesEveryEntry_data();
     void saveRecomputesEveryEntry();
+    void saveRecomputesEveryEntryOfALargeLogbook_data();
+    void saveRecomputesEveryEntryOfALargeLogbook();
     void refusedEntryIsKept_data();
     void refusedEntryIsKept();
     void savesAfterTheLogbookIsBoundAgain_data();
@@ -304,6 +306,40 @@ void TestFuelPage::saveRecomputesEveryEntry()
     QVERIFY(m_page->Command3->isEnabled());
     QVERIFY(!m_page->Command4->isEnabled());
     QCOMPARE(m_sources->Data2.recordSource(), recordSource);
+}
+
+void TestFuelPage::saveRecomputesEveryEntryOfALargeLogbook_data()
+{
+    QTest::addColumn<QString>("recordSource");
+    QTest::newRow("table") << QStringLiteral("Gas");
+    QTest::newRow("query") << DateOrderedQuery;
+}
+
+void TestFuelPage::saveRecomputesEveryEntryOfALargeLogbook()
+{
+    // Far more entries than the grid shows, bound just before: the walk reaches every one.
+    QFETCH(QString, recordSource);
+    const int rows = 1200;
+    GV_TRY(Database::open(file("van.gvl"))
+               ->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                        "INSERT INTO Gas (date, Mileage, Gallons, CostPerGallon) "
+                                        "SELECT date('2000-01-01', '+' || i || ' days') || ' 00:00:00', "
+                                        "1000 + 100 * i, 10, 29900 FROM n")
+                             .arg(rows - 1)));
+    useRecordSource(recordSource);
+
+    m_page->Command3->click();
+    typeEntry(QStringLiteral("2010-01-01|500000|10|2.99"));
+    m_page->Command4->click();
+
+    QCOMPARE(m_messages->messages().size(), 0);
+    QStringList after = {QStringLiteral("0|")};
+    for (int i = 1; i < rows; ++i)
+        after << QStringLiteral("%1|10").arg(1000 + 100 * (i - 1));
+    const int lastMileage = 1000 + 100 * (rows - 1);
+    after << QStringLiteral("%1|%2").arg(lastMileage).arg((500000 - lastMileage) / 10);
+    QCOMPARE(derived(storedRows(file("van.gvl"))), after);
+    QCOMPARE(m_sources->Data2.requireRecordset().recordCount(), rows + 1);
 }
 
 void TestFuelPage::refusedEntryIsKept_data()

@@ -92,6 +92,7 @@ private slots:
     void queriesStayAndTakeNewEntries();
     void logbookIsFreeOnceTheReportEnds_data();
     void logbookIsFreeOnceTheReportEnds();
+    void largeLogbookPrintsEveryEntry();
 
 private:
     void logbook(const QString &name, const QList<Entry> &entries, const QList<Fill> &fills = {});
@@ -488,6 +489,52 @@ void TestReports::logbookIsFreeOnceTheReportEnds()
     auto other = Database::open(path, std::chrono::milliseconds(200));
     GV_TRY(other->execute(gas ? QStringLiteral("INSERT INTO Gas (date) VALUES ('2024-01-01 00:00:00')")
                               : QStringLiteral("INSERT INTO auto3 (date) VALUES ('2024-01-01 00:00:00')")));
+}
+
+void TestReports::largeLogbookPrintsEveryEntry()
+{
+    // Far more entries than a screen shows: a report opened right after binding walks them all
+    // and counts them all, not only the first ones a grid needs to paint.
+    const int rows = 1500;
+    const QString path = m_dir->filePath(QStringLiteral("van.gvl"));
+    GV_TRY({
+        logbook::createLogbookFile(path);
+        auto db = Database::open(path);
+        db->execute(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+            "INSERT INTO auto3 (date, Mileage, \"service type\", description, amount, performed) "
+            "SELECT date('2000-01-01', '+' || ((i * 7) % %2) || ' days') || ' 00:00:00', i, 'Oil', 'oil', 10000, 'x' "
+            "FROM n").arg(rows - 1).arg(rows));
+        db->execute(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+            "INSERT INTO Gas (date, Mileage, LastMileage, Gallons, CostPerGallon) "
+            "SELECT date('2000-01-01', '+' || i || ' days') || ' 00:00:00', 1000 + 100 * i, 900 + 100 * i, 10, 10000 "
+            "FROM n").arg(rows - 1));
+    });
+    GV_TRY(m_sources->bindLogbook(path));
+
+    auto rowDates = [](const QString &text) {
+        QStringList dates;
+        for (const QString &line : text.split(QRegularExpression(QStringLiteral("[\n\f]+"))))
+            if (!line.isEmpty() && line.at(0).isDigit())
+                dates << cell(line, 0, 19);
+        return dates;
+    };
+    const QString lastDay = QDate(2000, 1, 1).addDays(rows - 1).toString(QStringLiteral("M/d/yyyy"));
+    QString text;
+    GV_TRY(text = printMaintenance());
+    QStringList dates = rowDates(text);
+    QCOMPARE(dates.size(), rows);
+    QCOMPARE(dates.first(), QStringLiteral("1/1/2000"));
+    QCOMPARE(dates.last(), lastDay);
+    QVERIFY(text.endsWith(QLatin1String("Total: $1500.00")));
+
+    GV_TRY(text = printGas());
+    dates = rowDates(text);
+    QCOMPARE(dates.size(), rows);
+    QCOMPARE(dates.last(), lastDay);
+    QCOMPARE(reportVariables().EntryCount, rows);
+    QVERIFY(text.endsWith(QLatin1String("Average Cost per Mile: $0.10")));
 }
 
 QTEST_MAIN(TestReports)

@@ -218,6 +218,8 @@ std::optional<Value> DBGridModel::shownValue(int row, int field) const
 void DBGridModel::retryUnreadRowsLater()
 {
     m_retry->scheduleRetry();
+    // The keys of large record sets not read yet are read now that the first rows show.
+    Recordset::completeKeysSoon();
 }
 
 void DBGridModel::onRetryDue(int first, int last)

@@ -91,7 +91,8 @@ public:
     // False when the cell's row cannot be read just now (it then shows empty, and must not be
     // edited as if it were).
     bool isReadable(const QModelIndex &cell) const;
-    // Asks again, after a pause, for the rows that could not be read so far.
+    // Asks again, after a pause, for the rows that could not be read so far, and has the rest
+    // of large record sets' keys read once the paint that asks is over.
     void retryUnreadRowsLater();
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;

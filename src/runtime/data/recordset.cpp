@@ -1,14 +1,20 @@
 #include "recordset.h"
 
+#include <QPointer>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace garvelo {
 
 namespace {
 
 constexpr int kCacheLimit = 2048;
+// A source of more rows than this is opened with its first keys and its number of rows, and
+// the rest of its keys read right after: more rows than any screen shows at once.
+constexpr std::size_t kFirstKeys = 256;
 
 [[noreturn]] void noCurrentRecord()
 {
@@ -22,6 +28,75 @@ QString stripBrackets(QString name)
                              || (name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))))
         name = name.mid(1, name.size() - 2);
     return name;
+}
+
+// A SELECT without its own ORDER BY clause (one within parentheses stays, as does a LIMIT
+// after it): as many rows, counted without reading each row in order. The statement as it
+// stands when it has no such clause or cannot be read through.
+QString withoutOrderBy(const QString &select)
+{
+    auto isWordChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; };
+    int depth = 0;
+    qsizetype orderAt = -1;
+    qsizetype limitAt = -1;
+    for (qsizetype i = 0; i < select.size(); ++i) {
+        const QChar c = select.at(i);
+        const QChar next = i + 1 < select.size() ? select.at(i + 1) : QChar();
+        if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
+            // Quoted text or name: a doubled quote inside reads as two quoted runs.
+            const qsizetype close = select.indexOf(c == u'[' ? u']' : c, i + 1);
+            if (close < 0)
+                return select;
+            i = close;
+        } else if (c == u'-' && next == u'-') {
+            const qsizetype end = select.indexOf(u'\n', i);
+            i = end < 0 ? select.size() : end;
+        } else if (c == u'/' && next == u'*') {
+            const qsizetype end = select.indexOf(QStringLiteral("*/"), i + 2);
+            if (end < 0)
+                return select;
+            i = end + 1;
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            --depth;
+        } else if (isWordChar(c)) {
+            qsizetype end = i;
+            while (end < select.size() && isWordChar(select.at(end)))
+                ++end;
+            const QStringView word = QStringView(select).mid(i, end - i);
+            if (depth == 0 && word.compare(u"ORDER", Qt::CaseInsensitive) == 0) {
+                orderAt = i;
+                limitAt = -1;
+            } else if (depth == 0 && orderAt >= 0 && word.compare(u"LIMIT", Qt::CaseInsensitive) == 0) {
+                limitAt = i;
+            }
+            i = end - 1;
+        }
+    }
+    if (orderAt < 0)
+        return select;
+    return select.left(orderAt) + (limitAt < 0 ? QString() : select.mid(limitAt));
+}
+
+// The record sets of this thread whose keys are not all read yet, and those of them whose
+// keys are to be read once the event being handled is over.
+std::vector<Recordset *> &partialKeysets()
+{
+    thread_local std::vector<Recordset *> list;
+    return list;
+}
+
+std::vector<Recordset *> &dueKeysets()
+{
+    thread_local std::vector<Recordset *> list;
+    return list;
+}
+
+bool &completionQueued()
+{
+    thread_local bool queued = false;
+    return queued;
 }
 
 } // namespace
@@ -48,9 +123,37 @@ Recordset::Recordset(std::shared_ptr<Database> db, const QString &source, Record
             if (other && other->m_db == m_db && other->m_keysetSql == m_keysetSql)
                 expected = std::max(expected, other->m_keys.size());
         }
-        loadKeys(expected);
+        loadKeys(expected, true);
     }
     m_pos = 0;
+    if (!m_keys.isComplete())
+        partialKeysets().push_back(this);
+}
+
+void Recordset::completeKeysSoon()
+{
+    // Those open now only: one opened later waits for a paint of its own.
+    std::vector<Recordset *> &due = dueKeysets();
+    due.insert(due.end(), partialKeysets().begin(), partialKeysets().end());
+    partialKeysets().clear();
+    if (due.empty() || completionQueued())
+        return;
+    completionQueued() = true;
+    QTimer::singleShot(0, [] {
+        completionQueued() = false;
+        std::vector<QPointer<Recordset>> partial;
+        for (Recordset *rs : std::exchange(dueKeysets(), {}))
+            partial.emplace_back(rs);
+        for (const QPointer<Recordset> &rs : partial) {
+            if (!rs) // closed by whatever followed the news of one read before it
+                continue;
+            try {
+                rs->completeKeys();
+            } catch (const RuntimeError &) {
+                partialKeysets().push_back(rs); // the file is busy just now
+            }
+        }
+    });
 }
 
 void Recordset::prepareSource()
@@ -91,6 +194,12 @@ void Recordset::prepareSource()
         }
         keysetSql = source;
         keysetSql.replace(head.capturedStart(), head.capturedLength(), QStringLiteral("SELECT _rowid_, "));
+        m_countSql = QStringLiteral("SELECT count(*) FROM (%1)").arg(withoutOrderBy(source));
+        try {
+            m_db->prepare(m_countSql);
+        } catch (const RuntimeError &) {
+            m_countSql = QStringLiteral("SELECT count(*) FROM (%1)").arg(source);
+        }
     } else {
         m_table = m_db->tableName(stripBrackets(source));
         m_fields = m_db->columns(m_table);
@@ -103,6 +212,7 @@ void Recordset::prepareSource()
         if (order.isEmpty())
             order << QStringLiteral("_rowid_");
         keysetSql = QStringLiteral("SELECT _rowid_ FROM %1 ORDER BY %2").arg(quoteName(m_table), order.join(u','));
+        m_countSql = QStringLiteral("SELECT count(*) FROM %1").arg(quoteName(m_table));
     }
 
     QStringList quoted;
@@ -121,7 +231,11 @@ void Recordset::prepareSource()
     m_keysetSql = keysetSql;
 }
 
-Recordset::~Recordset() = default;
+Recordset::~Recordset()
+{
+    std::erase(partialKeysets(), this);
+    std::erase(dueKeysets(), this);
+}
 
 namespace {
 
@@ -135,13 +249,14 @@ std::size_t withRoomToGrow(std::size_t size)
 
 std::vector<std::int64_t> &Recordset::Keyset::toChange()
 {
-    if (m_keys.use_count() > 1) {
-        auto copy = std::make_shared<std::vector<std::int64_t>>();
-        copy->reserve(withRoomToGrow(m_keys->size()));
-        copy->assign(m_keys->begin(), m_keys->end());
-        m_keys = std::move(copy);
+    Q_ASSERT(m_list->complete);
+    if (m_list.use_count() > 1) {
+        auto copy = std::make_shared<List>();
+        copy->keys.reserve(withRoomToGrow(m_list->keys.size()));
+        copy->keys.assign(m_list->keys.begin(), m_list->keys.end());
+        m_list = std::move(copy);
     }
-    return *m_keys;
+    return m_list->keys;
 }
 
 void Recordset::Keyset::append(std::int64_t key)
@@ -154,7 +269,29 @@ void Recordset::Keyset::append(std::int64_t key)
 
 void Recordset::Keyset::replace(std::vector<std::int64_t> keys)
 {
-    m_keys = std::make_shared<std::vector<std::int64_t>>(std::move(keys));
+    m_list = std::make_shared<List>();
+    m_list->keys = std::move(keys);
+}
+
+void Recordset::Keyset::replacePartial(std::vector<std::int64_t> firstKeys, std::size_t count)
+{
+    m_list = std::make_shared<List>();
+    m_list->keys = std::move(firstKeys);
+    m_list->count = count;
+    m_list->complete = false;
+}
+
+bool Recordset::Keyset::isCompletedBy(const std::vector<std::int64_t> &keys) const
+{
+    const std::vector<std::int64_t> &read = m_list->keys;
+    return keys.size() == size() && keys.size() >= read.size() && std::equal(read.begin(), read.end(), keys.begin());
+}
+
+void Recordset::Keyset::complete(std::vector<std::int64_t> keys)
+{
+    m_list->keys = std::move(keys);
+    m_list->count = 0;
+    m_list->complete = true;
 }
 
 bool Recordset::canTakeKeysOf(const Recordset &other) const
@@ -171,11 +308,36 @@ bool Recordset::isKeysetCurrent() const
     }
 }
 
-void Recordset::loadKeys(std::size_t expected)
+void Recordset::loadKeys(std::size_t expected, bool firstOnly)
 {
     // The version first: a write landing between the two makes the keys look older than they
-    // are, never newer. Both are kept only once every key is read.
+    // are, never newer. Both are kept only once the keys are read.
     const Database::Version version = m_db->version();
+    if (firstOnly) {
+        Statement keys = m_db->prepare(m_keysetSql);
+        std::vector<std::int64_t> first;
+        first.reserve(kFirstKeys);
+        bool more = true;
+        while (first.size() < kFirstKeys && (more = keys.step()))
+            first.push_back(keys.int64(0));
+        if (more && keys.step()) {
+            // Counted while the keys' statement still reads, so both see the same file.
+            Statement count = m_db->prepare(m_countSql);
+            count.step();
+            m_keys.replacePartial(std::move(first), static_cast<std::size_t>(count.int64(0)));
+            m_keysRead = version;
+            return;
+        }
+        m_keys.replace(std::move(first));
+        m_keysRead = version;
+        return;
+    }
+    m_keys.replace(readAllKeys(expected));
+    m_keysRead = version;
+}
+
+std::vector<std::int64_t> Recordset::readAllKeys(std::size_t expected) const
+{
     Statement keys = m_db->prepare(m_keysetSql);
     std::vector<std::int64_t> read;
     // Read again, the keys are about as many as before; read first, they grow by doubling and
@@ -186,8 +348,89 @@ void Recordset::loadKeys(std::size_t expected)
         read.push_back(keys.int64(0));
     if (read.capacity() > withRoomToGrow(read.size()))
         read.shrink_to_fit();
-    m_keys.replace(std::move(read));
+    return read;
+}
+
+bool Recordset::completeKeys(bool announceLater)
+{
+    if (m_keys.isComplete())
+        return true;
+    const Database::Version version = m_db->version();
+    std::vector<std::int64_t> keys = readAllKeys(m_keys.size());
+    if (m_keys.isCompletedBy(keys)) {
+        // Every record set sharing the list has it complete now.
+        m_keys.complete(std::move(keys));
+        m_keysRead = version;
+        return true;
+    }
+
+    // Another program wrote between the two reads: the keys are as good as read anew. Only
+    // this record set takes them; one sharing the first keys finds the same when it reads.
+    Q_ASSERT(m_mode == EditMode::None); // a pending row needs every key first
+    if (!announceLater)
+        emit aboutToRequery();
+    const int before = m_pos;
+    const bool pastEnd = m_pos >= recordCount();
+    std::optional<std::int64_t> current;
+    if (m_pos >= 0 && static_cast<std::size_t>(m_pos) < m_keys.readCount())
+        current = m_keys[static_cast<std::size_t>(m_pos)];
+    m_keys.replace(std::move(keys));
     m_keysRead = version;
+    m_cache.clear();
+    m_currentRowid.reset();
+    // The current row stays current where it still is; gone, the row now in its place is.
+    const int count = recordCount();
+    m_pos = pastEnd ? count : std::min(before, count);
+    if (current) {
+        if (const int index = indexOfKey(*current); index >= 0)
+            m_pos = index;
+    }
+    if (announceLater) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                emit aboutToRequery();
+                emit requeried();
+                emit currentChanged();
+            },
+            Qt::QueuedConnection);
+    } else {
+        emit requeried();
+        emit currentChanged();
+    }
+    return false;
+}
+
+bool Recordset::completeKeysFor(std::size_t index) const
+{
+    if (index < m_keys.readCount())
+        return true;
+    // A read of a row the list lacks: the list grows, and the rows shown follow any change
+    // once the reader has returned.
+    return const_cast<Recordset *>(this)->completeKeys(true);
+}
+
+bool Recordset::hasKeyFor(int index) const
+{
+    if (index < 0 || index >= recordCount())
+        return false;
+    completeKeysFor(static_cast<size_t>(index));
+    return index < recordCount(); // keys read anew may be fewer
+}
+
+void Recordset::requireKeyAt(int index)
+{
+    if (index >= 0 && static_cast<std::size_t>(index) >= m_keys.readCount() && index < recordCount())
+        completeKeys();
+}
+
+int Recordset::indexOfKey(std::int64_t key) const
+{
+    for (std::size_t i = 0; i < m_keys.readCount(); ++i) {
+        if (m_keys[i] == key)
+            return static_cast<int>(i);
+    }
+    return -1;
 }
 
 void Recordset::eraseKeys(int first, int last)
@@ -232,6 +475,7 @@ void Recordset::moveFirst()
 
 void Recordset::moveLast()
 {
+    completeKeys();
     if (m_keys.empty())
         noCurrentRecord();
     setPosition(recordCount() - 1);
@@ -239,6 +483,9 @@ void Recordset::moveLast()
 
 void Recordset::moveNext()
 {
+    // Onto a row whose key is not read yet, the rest are read first; the move is then from
+    // the current row as it stands in them.
+    requireKeyAt(m_pos + 1);
     if (isEOF())
         noCurrentRecord();
     setPosition(m_pos + 1);
@@ -246,6 +493,7 @@ void Recordset::moveNext()
 
 void Recordset::movePrevious()
 {
+    requireKeyAt(m_pos - 1);
     if (isBOF())
         noCurrentRecord();
     setPosition(m_pos - 1);
@@ -253,6 +501,7 @@ void Recordset::movePrevious()
 
 void Recordset::moveTo(int index)
 {
+    requireKeyAt(index);
     if (index < 0 || index >= recordCount())
         noCurrentRecord();
     setPosition(index);
@@ -302,14 +551,16 @@ Recordset::CachedRow Recordset::readRow(std::int64_t rowid) const
 
 std::vector<Value> Recordset::rowAt(int index) const
 {
-    if (index < 0 || index >= recordCount())
+    if (!hasKeyFor(index))
         return std::vector<Value>(m_fields.size());
     return fetch(m_keys[static_cast<size_t>(index)]).values;
 }
 
 bool Recordset::isDeletedAt(int index) const
 {
-    return index >= 0 && index < recordCount() && fetch(m_keys[static_cast<size_t>(index)]).deleted;
+    if (!hasKeyFor(index))
+        return false;
+    return fetch(m_keys[static_cast<size_t>(index)]).deleted;
 }
 
 void Recordset::dropCached(std::int64_t rowid) const
@@ -321,7 +572,8 @@ void Recordset::dropCached(std::int64_t rowid) const
 
 void Recordset::forgetRow(int index) const
 {
-    if (index >= 0 && index < recordCount())
+    // A row whose key is not read yet has not been read either.
+    if (index >= 0 && static_cast<size_t>(index) < m_keys.readCount())
         dropCached(m_keys[static_cast<size_t>(index)]);
 }
 
@@ -339,6 +591,9 @@ Value Recordset::value(int field) const
 
 const Recordset::CachedRow &Recordset::currentRow() const
 {
+    if (!hasCurrentRow())
+        noCurrentRecord();
+    completeKeysFor(static_cast<size_t>(m_pos));
     if (!hasCurrentRow())
         noCurrentRecord();
     const std::int64_t rowid = m_keys[static_cast<size_t>(m_pos)];
@@ -381,6 +636,8 @@ void Recordset::endEdit()
 void Recordset::addNew()
 {
     requireWritable();
+    // Whatever changes the file or the keys has every key first.
+    completeKeys();
     m_mode = EditMode::AddNew;
     m_buffer.assign(m_fields.size(), Value());
     m_changed.assign(m_fields.size(), false);
@@ -392,6 +649,7 @@ void Recordset::addNew()
 void Recordset::edit()
 {
     requireWritable();
+    completeKeys();
     if (!hasCurrentRow())
         noCurrentRecord();
     // The row as stored now, whatever was read of it before.
@@ -543,6 +801,7 @@ void Recordset::update()
 
 void Recordset::dropCurrentIfDeleted()
 {
+    completeKeys();
     if (!hasCurrentRow())
         return;
     const std::int64_t rowid = m_keys[static_cast<size_t>(m_pos)];
@@ -560,6 +819,7 @@ void Recordset::dropCurrentIfDeleted()
 void Recordset::deleteCurrent()
 {
     requireWritable();
+    completeKeys();
     if (!hasCurrentRow())
         noCurrentRecord();
     if (m_mode != EditMode::None)
@@ -584,6 +844,31 @@ void Recordset::deleteRows(std::vector<int> indexes)
         return;
     if (indexes.front() >= recordCount() || indexes.back() < 0)
         noCurrentRecord();
+    if (!m_keys.isComplete()) {
+        // The rows asked for, wherever reading the rest of the keys finds them; one gone
+        // already counts as deleted.
+        std::vector<std::int64_t> keys;
+        bool unread = false;
+        for (int index : indexes) {
+            if (static_cast<size_t>(index) < m_keys.readCount())
+                keys.push_back(m_keys[static_cast<size_t>(index)]);
+            else
+                unread = true;
+        }
+        if (!completeKeys()) {
+            if (unread)
+                throw RuntimeError(Err::NoCurrentRecord,
+                                   QStringLiteral("The rows changed while they were being read; nothing was deleted."));
+            indexes.clear();
+            for (std::int64_t key : keys) {
+                if (const int index = indexOfKey(key); index >= 0)
+                    indexes.push_back(index);
+            }
+            std::sort(indexes.begin(), indexes.end(), std::greater<>());
+            if (indexes.empty())
+                return;
+        }
+    }
     {
         // The statement ends before the transaction does, so that a rollback finds it done.
         Database::Transaction transaction(*m_db);

@@ -20,6 +20,10 @@ enum class RecordsetType { Table, Dynaset };
 // source's order, each row read by its rowid when it is shown or read. Writes go by rowid too,
 // so two rows with the same values are never mistaken for each other.
 //
+// A source of more rows than a screen shows is opened with its first keys and its number of
+// rows; the rest of its keys are read once a grid has painted, or at once when anything needs
+// them (see completeKeysSoon()).
+//
 // AddNew and Edit fill a pending buffer; Update writes it and keeps it when the engine
 // refuses, so the entry can be corrected. Moving to another row drops a pending buffer.
 // It calls only downwards, into the engine; whoever shows its rows follows its signals.
@@ -58,6 +62,14 @@ public:
     // it is on the same connection, reads the same query, and nothing has been written to the
     // file since it read them, by this connection or any other.
     bool canTakeKeysOf(const Recordset &other) const;
+    // A large source is opened with its first keys and its number of rows, and the rest of
+    // its keys are read at once by whatever needs one of them or changes the file or the keys.
+    // This has the rest of every such record set's keys read as soon as the event being
+    // handled is over: a grid asks once it has painted, so that a window shows its first rows
+    // before the rest are read.
+    static void completeKeysSoon();
+    // True once every key is read.
+    bool isKeysetComplete() const { return m_keys.isComplete(); }
     // True while this record set and `other` hold one list of keys between them.
     bool holdsKeysetOf(const Recordset &other) const { return m_keys.isSharedWith(other.m_keys); }
     // True when the keyset still holds what the file holds: nothing was written to the file
@@ -147,32 +159,71 @@ private:
     };
 
     // The rowids in the source's order, shared between record sets that read the same keys
-    // and copied before either one changes them.
+    // and copied before either one changes them. A large source's list may be partial: its
+    // first keys and the number of rows, until the rest is read (completed in place, so that
+    // every record set sharing the list has it).
     class Keyset
     {
     public:
-        Keyset() : m_keys(std::make_shared<std::vector<std::int64_t>>()) {}
-        std::size_t size() const { return m_keys->size(); }
-        bool empty() const { return m_keys->empty(); }
-        std::int64_t operator[](std::size_t i) const { return (*m_keys)[i]; }
-        // The list to change, copied first when another record set shares it.
+        Keyset() : m_list(std::make_shared<List>()) {}
+        // The number of rows, whether or not every key is read yet.
+        std::size_t size() const { return m_list->complete ? m_list->keys.size() : m_list->count; }
+        bool empty() const { return size() == 0; }
+        bool isComplete() const { return m_list->complete; }
+        // The keys read so far: all of them once complete.
+        std::size_t readCount() const { return m_list->keys.size(); }
+        // Key `i` of those read (i < readCount()).
+        std::int64_t operator[](std::size_t i) const { return m_list->keys[i]; }
+        // The list to change, copied first when another record set shares it; complete only.
         std::vector<std::int64_t> &toChange();
         // Adds a key at the end, growing the list by an eighth when it is full: a list of
-        // 100,000 keys takes one more entry without doubling in size.
+        // 100,000 keys takes one more entry without doubling in size. Complete only.
         void append(std::int64_t key);
         // Takes `keys` in place of the list held.
         void replace(std::vector<std::int64_t> keys);
-        void share(const Keyset &other) { m_keys = other.m_keys; }
-        bool isSharedWith(const Keyset &other) const { return m_keys == other.m_keys; }
+        // Takes the first keys of a source of `count` rows in place of the list held.
+        void replacePartial(std::vector<std::int64_t> firstKeys, std::size_t count);
+        // True when `keys`, every key of the source, begins with the keys read and numbers
+        // the rows counted.
+        bool isCompletedBy(const std::vector<std::int64_t> &keys) const;
+        // Completes a partial list with every key, for every record set sharing it.
+        void complete(std::vector<std::int64_t> keys);
+        void share(const Keyset &other) { m_list = other.m_list; }
+        bool isSharedWith(const Keyset &other) const { return m_list == other.m_list; }
 
     private:
-        std::shared_ptr<std::vector<std::int64_t>> m_keys;
+        struct List
+        {
+            std::vector<std::int64_t> keys;
+            std::size_t count = 0; // the rows counted, while partial
+            bool complete = true;
+        };
+        std::shared_ptr<List> m_list;
     };
 
     // Everything but the keyset: the fields and the statements to read and write rows.
     void prepareSource();
-    // Reads the keys; `expected` is how many there were when last read, if known.
-    void loadKeys(std::size_t expected = 0);
+    // Reads the keys; `expected` is how many there were when last read, if known. With
+    // `firstOnly`, a source of more rows than a screen shows gets its first keys and its number
+    // of rows only; completeKeys() reads the rest.
+    void loadKeys(std::size_t expected, bool firstOnly = false);
+    // Every key of the source, in order.
+    std::vector<std::int64_t> readAllKeys(std::size_t expected) const;
+    // Reads the rest of a partial keyset; true when the keys read before still stand. When the
+    // file no longer holds what the first keys and the count told (another program wrote in
+    // between), the keys are taken as read anew and false is returned: the current row stays
+    // current when it is still there, and aboutToRequery, requeried and currentChanged are
+    // emitted, at once or, with `announceLater`, once the caller (a paint reading a row) has
+    // returned.
+    bool completeKeys(bool announceLater = false);
+    // completeKeys() for a read of row `index`, when the list lacks it.
+    bool completeKeysFor(std::size_t index) const;
+    // True when row `index` is one of the rows, its key read (reading the rest if needed).
+    bool hasKeyFor(int index) const;
+    // Reads the rest of the keys when row `index` is one whose key is not read yet.
+    void requireKeyAt(int index);
+    // The index of `key` among the keys read, or -1.
+    int indexOfKey(std::int64_t key) const;
     void eraseKeys(int first, int last);
     CachedRow fetch(std::int64_t rowid) const;
     // Reads a row by its rowid, past the cache.
@@ -196,6 +247,7 @@ private:
     QStringList m_columns;            // the table's own name of each field
     bool m_allColumnsTyped = false;   // every field of a type the program declares
     QString m_keysetSql;
+    QString m_countSql;
     Keyset m_keys;
     Database::Version m_keysRead; // the file as it was when the keys were read
     int m_pos = -1;

@@ -64,6 +64,8 @@ private slots:
     void longTextShowsAPrefixAndKeepsItsValue_data();
     void longTextShowsAPrefixAndKeepsItsValue();
     void largeTableIsReadOnlyWhereShown();
+    void largeTableReadsTheRestOfItsKeysAfterThePaint_data();
+    void largeTableReadsTheRestOfItsKeysAfterThePaint();
     void hiddenGridFollowsWhenShown();
     void recordSelectorKeepsItsWidthAndFitsEveryMark();
     void mouseUpAnywhereOverTheGrid();
@@ -765,6 +767,55 @@ void TestDBGrid::largeTableIsReadOnlyWhereShown()
     QTest::keyClick(view(), Qt::Key_Z);
     m_grid->grab();
     QVERIFY2(probe.rowsRead() <= 2 * shownRows, qPrintable(QString::number(probe.rowsRead())));
+}
+
+void TestDBGrid::largeTableReadsTheRestOfItsKeysAfterThePaint_data()
+{
+    QTest::addColumn<QString>("written"); // by another program between the opening and the paint
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("firstDate");
+    QTest::addColumn<int>("currentRow"); // the first row of the opening, still current
+    QTest::newRow("nothing") << QString() << 3000 << "1/1/1990" << 0;
+    QTest::newRow("a row before the first")
+        << "INSERT INTO Gas (date, Mileage) VALUES ('1989-12-31 00:00:00', 1)" << 3001 << "12/31/1989" << 1;
+    QTest::newRow("a late row deleted") << "DELETE FROM Gas WHERE Mileage = 10000 + 300 * 2990" << 2999 << "1/1/1990"
+                                        << 0;
+}
+
+void TestDBGrid::largeTableReadsTheRestOfItsKeysAfterThePaint()
+{
+    QFETCH(QString, written);
+    QFETCH(int, rows);
+    QFETCH(QString, firstDate);
+    QFETCH(int, currentRow);
+    GV_TRY(fillGas(m_path, 3000));
+    m_data = std::make_unique<DataSource>(QStringLiteral("Data2"));
+    m_data->setDatabaseName(m_path);
+    m_data->setRecordSource(QStringLiteral("Gas"));
+    GV_TRY(m_data->refresh());
+    m_grid = std::make_unique<DBGrid>();
+    m_grid->setColumns(gasColumns());
+    m_grid->setDataSource(m_data.get());
+    m_grid->resize(twipsToPixels(5640), 300);
+    // Events handled before the grid paints leave the rest of the keys unread; its scroll
+    // range is right all the same.
+    QCoreApplication::processEvents();
+    QVERIFY(!rs().isKeysetComplete());
+    QCOMPARE(m_grid->model()->rowCount(), 3000);
+    if (!written.isEmpty())
+        GV_TRY(runSql(m_path, written));
+
+    m_grid->grab();
+    QVERIFY(!rs().isKeysetComplete()); // the paint is over before the rest is read
+    QTRY_VERIFY(rs().isKeysetComplete());
+    // The grid follows what the file held by then, the current row staying current.
+    QCOMPARE(m_grid->model()->rowCount(), rows);
+    QCOMPARE(m_grid->model()->data(cell(0, GasDate)).toString(), firstDate);
+    QCOMPARE(m_grid->model()->currentRecordRow(), currentRow);
+    QCOMPARE(rs().value(QStringLiteral("Mileage")).get<std::int32_t>(), 10000);
+    view()->scrollToBottom();
+    m_grid->grab();
+    QCOMPARE(m_grid->model()->data(cell(rows - 1, GasMileage)).toString(), QStringLiteral("909700"));
 }
 
 void TestDBGrid::hiddenGridFollowsWhenShown()
