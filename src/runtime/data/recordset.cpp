@@ -110,9 +110,31 @@ Recordset::Recordset(std::shared_ptr<Database> db, const QString &source, Record
                      std::initializer_list<const Recordset *> keysetsFrom, QObject *parent)
     : QObject(parent), m_db(std::move(db)), m_source(source), m_type(type), m_cache(kCacheLimit)
 {
-    prepareSource();
-    const auto donor = std::find_if(keysetsFrom.begin(), keysetsFrom.end(),
-                                    [this](const Recordset *other) { return other && canTakeKeysOf(*other); });
+    // What the file is now, asked once for all the record sets offered, when any is on this
+    // connection: one of the same source, with the schema unchanged since it read its keys,
+    // has found what this one would find; one whose keys are still current gives its keys.
+    std::optional<Database::Version> now;
+    const auto onThisConnection = [this](const Recordset *other) { return other && other->m_db == m_db; };
+    if (std::any_of(keysetsFrom.begin(), keysetsFrom.end(), onThisConnection)) {
+        try {
+            now = m_db->version();
+        } catch (const RuntimeError &) {
+            // The file cannot be read just now: everything is found and read anew.
+        }
+    }
+    const auto sameSource = std::find_if(keysetsFrom.begin(), keysetsFrom.end(), [&](const Recordset *other) {
+        return onThisConnection(other) && now && other->m_source == m_source && other->m_type == m_type
+               && other->m_keysRead.schema == now->schema;
+    });
+    if (sameSource != keysetsFrom.end())
+        takeSourceOf(**sameSource);
+    else
+        prepareSource();
+    prepareStatements();
+    const auto donor = std::find_if(keysetsFrom.begin(), keysetsFrom.end(), [&](const Recordset *other) {
+        return onThisConnection(other) && other != this && now && other->m_keysetSql == m_keysetSql
+               && other->m_keysRead == *now;
+    });
     if (donor != keysetsFrom.end()) {
         m_keys.share((*donor)->m_keys);
         m_keysRead = (*donor)->m_keysRead;
@@ -167,6 +189,10 @@ void Recordset::prepareSource()
     if (const auto head = selectHead.match(source); head.hasMatch()) {
         if (setQuantifier.match(source).hasMatch())
             throw RuntimeError(Err::NotUpdatable, QStringLiteral("A record source with DISTINCT cannot be updated."));
+        // On a connection open for a while, another program may have changed the tables since
+        // this one last read the schema: a statement run first makes it read the schema anew,
+        // so that the query's fields are the table's columns as they are now.
+        m_db->prepare(QStringLiteral("SELECT 1 FROM sqlite_schema LIMIT 0")).step();
         Statement probe = m_db->prepare(source);
         for (int i = 0; i < probe.columnCount(); ++i) {
             const QString table = probe.columnTable(i);
@@ -214,21 +240,43 @@ void Recordset::prepareSource()
         keysetSql = QStringLiteral("SELECT _rowid_ FROM %1 ORDER BY %2").arg(quoteName(m_table), order.join(u','));
         m_countSql = QStringLiteral("SELECT count(*) FROM %1").arg(quoteName(m_table));
     }
-
-    QStringList quoted;
-    QStringList marks;
-    for (const QString &c : std::as_const(m_columns)) {
-        quoted << quoteName(c);
-        marks << QStringLiteral("?");
-    }
-    m_fetch = m_db->prepare(
-        QStringLiteral("SELECT %1 FROM %2 WHERE _rowid_ = ?1").arg(quoted.join(u','), quoteName(m_table)));
-    if (!m_db->isReadOnly())
-        m_insert = m_db->prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                     .arg(quoteName(m_table), quoted.join(u','), marks.join(u',')));
     m_allColumnsTyped = std::none_of(m_fields.begin(), m_fields.end(),
                                      [](const ColumnInfo &f) { return f.type == ColumnType::Other; });
     m_keysetSql = keysetSql;
+}
+
+void Recordset::takeSourceOf(const Recordset &other)
+{
+    m_table = other.m_table;
+    m_fields = other.m_fields;
+    m_columns = other.m_columns;
+    m_allColumnsTyped = other.m_allColumnsTyped;
+    m_keysetSql = other.m_keysetSql;
+    m_countSql = other.m_countSql;
+}
+
+void Recordset::prepareStatements()
+{
+    QStringList quoted;
+    for (const QString &c : std::as_const(m_columns))
+        quoted << quoteName(c);
+    m_fetch = m_db->prepare(
+        QStringLiteral("SELECT %1 FROM %2 WHERE _rowid_ = ?1").arg(quoted.join(u','), quoteName(m_table)));
+}
+
+Statement &Recordset::insertStatement()
+{
+    if (!m_insert.isValid()) {
+        QStringList quoted;
+        QStringList marks;
+        for (const QString &c : std::as_const(m_columns)) {
+            quoted << quoteName(c);
+            marks << QStringLiteral("?");
+        }
+        m_insert = m_db->prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                     .arg(quoteName(m_table), quoted.join(u','), marks.join(u',')));
+    }
+    return m_insert;
 }
 
 Recordset::~Recordset()
@@ -732,7 +780,7 @@ void Recordset::update()
     m_faultField = -1;
 
     if (m_mode == EditMode::AddNew) {
-        m_insert.reset();
+        insertStatement().reset();
         for (size_t i = 0; i < m_buffer.size(); ++i)
             m_insert.bind(static_cast<int>(i) + 1, m_buffer[i]);
         try {

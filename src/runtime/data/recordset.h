@@ -203,6 +203,11 @@ private:
 
     // Everything but the keyset: the fields and the statements to read and write rows.
     void prepareSource();
+    // Takes what prepareSource() found from `other`, a record set of the same source on the
+    // same connection, the schema unchanged since: only the statements are prepared anew.
+    void takeSourceOf(const Recordset &other);
+    // The statements that read a row by its rowid (and, on demand, that insert a row).
+    void prepareStatements();
     // Reads the keys; `expected` is how many there were when last read, if known. With
     // `firstOnly`, a source of more rows than a screen shows gets its first keys and its number
     // of rows only; completeKeys() reads the rest.
@@ -233,6 +238,8 @@ private:
     // The current row, read once per position.
     const CachedRow &currentRow() const;
     Statement &updateStatement(const std::vector<int> &changedFields);
+    // Prepared on the first new row written.
+    Statement &insertStatement();
     void requireWritable() const;
     void setPosition(int pos);
     void endEdit();

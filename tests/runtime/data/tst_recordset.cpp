@@ -662,6 +662,8 @@ void TestRecordset::keysAreTakenOnlyWhileCurrent_data()
     QTest::newRow("a table made through the connection") << "create" << gas << false;
     QTest::newRow("a row moved by another connection") << "move elsewhere" << gas << false;
     QTest::newRow("a row added by another program") << "other program" << gas << false;
+    QTest::newRow("a column added by another connection") << "add column" << gas << false;
+    QTest::newRow("a column added by another connection, a query") << "add column" << byMileage << false;
     QTest::newRow("another query") << "" << byMileage.left(byMileage.size() - 5) << false;
     QTest::newRow("another connection to the file") << "other connection" << gas << false;
 }
@@ -695,6 +697,9 @@ void TestRecordset::keysAreTakenOnlyWhileCurrent()
         QCOMPARE(shell.exitCode(), 0);
     } else if (between == QLatin1String("other connection")) {
         GV_TRY(db = Database::open(file()));
+    } else if (between == QLatin1String("add column")) {
+        auto other = Database::open(file());
+        GV_TRY(other->execute(QStringLiteral("ALTER TABLE Gas ADD COLUMN Note TEXT")));
     }
 
     std::optional<Recordset> taker;
@@ -703,6 +708,19 @@ void TestRecordset::keysAreTakenOnlyWhileCurrent()
     Recordset fresh(m_db, source, RecordsetType::Dynaset);
     QCOMPARE(mileages(*taker), mileages(fresh));
     QCOMPARE(taker->position(), 0);
+    // It knows the source's fields as they are now, and writes a new row with them.
+    auto names = [](const Recordset &rs) {
+        QStringList out;
+        for (const ColumnInfo &f : rs.fields())
+            out << f.name + u' ' + QString::number(static_cast<int>(f.type));
+        return out;
+    };
+    QCOMPARE(names(*taker), names(fresh));
+    GV_TRY(taker->addNew());
+    GV_TRY(taker->setValue(QStringLiteral("date"), Value(day(2026, 3, 1))));
+    GV_TRY(taker->setValue(QStringLiteral("Mileage"), Value(46000)));
+    GV_TRY(taker->update());
+    QCOMPARE(mileages(Recordset(m_db, QStringLiteral("Gas"), RecordsetType::Dynaset)).size(), mileages(fresh).size() + 1);
 }
 
 void TestRecordset::sharedKeysChangeApart()
