@@ -64,9 +64,9 @@ int main(int argc, char **argv)
         QPixmapCache::clear();
         art.push_back(timeMs([] {
             const QPixmap small = garvelo::app::programIcon().pixmap(16, 16);
-            const QPixmap a = garvelo::app::maintenanceTexture();
-            const QPixmap b = garvelo::app::fuelTexture();
-            const QPixmap c = garvelo::app::servicesTexture();
+            const QPixmap a(garvelo::app::maintenanceTextureFile());
+            const QPixmap b(garvelo::app::fuelTextureFile());
+            const QPixmap c(garvelo::app::servicesTextureFile());
             if (small.isNull() || a.isNull() || b.isNull() || c.isNull())
                 std::fprintf(stderr, "artwork missing\n");
         }));

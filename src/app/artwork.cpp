@@ -13,19 +13,19 @@ QIcon programIcon()
     return icon;
 }
 
-QPixmap maintenanceTexture()
+QString maintenanceTextureFile()
 {
-    return QPixmap(QStringLiteral(":/garvelo/maintenance.bmp"));
+    return QStringLiteral(":/garvelo/maintenance.bmp");
 }
 
-QPixmap fuelTexture()
+QString fuelTextureFile()
 {
-    return QPixmap(QStringLiteral(":/garvelo/fuel.bmp"));
+    return QStringLiteral(":/garvelo/fuel.bmp");
 }
 
-QPixmap servicesTexture()
+QString servicesTextureFile()
 {
-    return QPixmap(QStringLiteral(":/garvelo/services.bmp"));
+    return QStringLiteral(":/garvelo/services.bmp");
 }
 
 } // namespace garvelo::app

@@ -136,19 +136,19 @@ void Form1::buildPages()
 
     Picture1 = new PictureBox;
     Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->setPicture(maintenanceTexture());
+    Picture1->setPictureFile(maintenanceTextureFile());
     SSTab1->addToTab(first, Picture1);
     placeInTwips(Picture1, 90, 360, 7575, 3345);
 
     Picture2 = new PictureBox;
     Picture2->setObjectName(QStringLiteral("Picture2"));
-    Picture2->setPicture(fuelTexture());
+    Picture2->setPictureFile(fuelTextureFile());
     SSTab1->addToTab(second, Picture2);
     placeInTwips(Picture2, 90, 405, 7575, 3300);
 
     Picture3 = new PictureBox;
     Picture3->setObjectName(QStringLiteral("Picture3"));
-    Picture3->setPicture(servicesTexture());
+    Picture3->setPictureFile(servicesTextureFile());
     SSTab1->addToTab(third, Picture3);
     placeInTwips(Picture3, 90, 405, 7575, 3300);
 

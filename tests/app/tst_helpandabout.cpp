@@ -566,6 +566,15 @@ void TestHelpAndAbout::aboutBoxClosesWithTheProgram()
 void TestHelpAndAbout::artwork()
 {
     Form1 *f = start();
+    // A page behind paints its texture once it is in front.
+    for (int tab : {1, 2}) {
+        PictureBox *page = tab == 1 ? f->Picture2 : f->Picture3;
+        f->SSTab1->setCurrentTab(tab);
+        const QImage shown = page->grab().toImage();
+        const QImage texture = page->picture().toImage();
+        for (const QPoint at : {QPoint(3, 3), QPoint(page->width() / 2, page->height() - 4)})
+            QCOMPARE(shown.pixel(at), texture.pixel(at));
+    }
     // Each page's texture covers its page.
     for (PictureBox *page : {f->Picture1, f->Picture2, f->Picture3}) {
         QVERIFY2(!page->picture().isNull(), qPrintable(page->objectName()));

@@ -15,14 +15,31 @@ PictureBox::PictureBox(QWidget *parent) : QWidget(parent)
 void PictureBox::setPicture(const QPixmap &picture)
 {
     m_picture = picture;
+    m_pictureFile.clear();
     update();
+}
+
+void PictureBox::setPictureFile(const QString &fileName)
+{
+    m_picture = QPixmap();
+    m_pictureFile = fileName;
+    update();
+}
+
+const QPixmap &PictureBox::picture() const
+{
+    if (!m_pictureFile.isEmpty()) {
+        m_picture.load(m_pictureFile);
+        m_pictureFile.clear();
+    }
+    return m_picture;
 }
 
 void PictureBox::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    if (!m_picture.isNull())
-        painter.drawPixmap(0, 0, m_picture);
+    if (const QPixmap &shown = picture(); !shown.isNull())
+        painter.drawPixmap(0, 0, shown);
     if (hasFocus()) {
         QStyleOptionFocusRect focus;
         focus.initFrom(this);

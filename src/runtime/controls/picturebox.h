@@ -15,7 +15,10 @@ public:
     explicit PictureBox(QWidget *parent = nullptr);
 
     void setPicture(const QPixmap &picture);
-    const QPixmap &picture() const { return m_picture; }
+    // Shows the picture in `fileName` (a file or a resource), read when the box is first
+    // painted or asked for its picture: a box on a page behind costs nothing until then.
+    void setPictureFile(const QString &fileName);
+    const QPixmap &picture() const;
 
 signals:
     void mouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint &position);
@@ -25,7 +28,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    QPixmap m_picture;
+    mutable QPixmap m_picture;
+    mutable QString m_pictureFile; // still to be read into m_picture
+
 };
 
 } // namespace garvelo
