@@ -388,38 +388,39 @@ PrintedDocument printReport(app::Form1 &form, Report report, const QString &file
 
 // ---- the baselines of start-up and open -------------------------------------------------
 
-double bareWindowMs()
+// The widgets the program's window holds on one of its pages (a table of a screenful of
+// rows; on the entry pages four line edits each, on the first two editable combos too; two
+// buttons), filled from memory. Returns the table's viewport.
+QWidget *addPageWidgets(QWidget *page, int index, QObject *owner)
 {
-    QElapsedTimer t;
-    t.start();
-    QMainWindow w;
-    QMenu *file = w.menuBar()->addMenu(QStringLiteral("&File"));
-    file->addAction(QStringLiteral("&New"));
-    file->addAction(QStringLiteral("&Open"));
-    file->addSeparator();
-    file->addAction(QStringLiteral("E&xit"));
-    QMenu *help = w.menuBar()->addMenu(QStringLiteral("&Help"));
-    help->addAction(QStringLiteral("&Contents"));
-    help->addAction(QStringLiteral("&About"));
-    auto *tabs = new QTabWidget;
-    auto *page = new QWidget;
-    tabs->addTab(page, QStringLiteral("Maintenance Entries"));
-    tabs->addTab(new QWidget, QStringLiteral("Gas Mileage"));
-    tabs->addTab(new QWidget, QStringLiteral("Services and Reports"));
-    w.setCentralWidget(tabs);
-    w.resize(517, 274);
-    PaintWatch watch(page);
-    w.show();
-    if (!watch.wait())
-        std::fprintf(stderr, "the bare window never painted\n");
-    return elapsedMs(t);
+    const bool entries = index < 2;
+    auto *model = new QStandardItemModel(entries ? 12 : 5, entries ? 6 : 1, owner);
+    for (int row = 0; row < model->rowCount(); ++row) {
+        for (int column = 0; column < model->columnCount(); ++column)
+            model->setItem(row, column, new QStandardItem(QStringLiteral("Entry %1 %2").arg(row).arg(column)));
+    }
+    auto *table = new QTableView(page);
+    table->setModel(model);
+    table->setGeometry(10, 70, 490, 140);
+    for (int i = 0; entries && i < 4; ++i)
+        (new QLineEdit(QStringLiteral("12345"), page))->setGeometry(10 + i * 60, 40, 55, 20);
+    for (int i = 0; index == 0 && i < 2; ++i) {
+        auto *combo = new QComboBox(page);
+        combo->setEditable(true);
+        combo->addItems({QStringLiteral("Scheduled"), QStringLiteral("Repair"), QStringLiteral("Warranty")});
+        combo->setGeometry(260 + i * 120, 40, 110, 20);
+    }
+    for (int i = 0; i < 2; ++i)
+        (new QPushButton(QStringLiteral("Add"), page))->setGeometry(10 + i * 300, 10, 60, 22);
+    return table->viewport();
 }
 
-// The bare window with the widgets the program's window holds on its three pages (three
-// tables of a screenful of rows, eight line edits, two editable combos, six buttons), filled
-// from memory: what Qt's own widgets cost to the first paint, with no file, no data access
-// and no pictures. It shows how much of the start-up is the window's widgets themselves.
-double widgetsWindowMs()
+// A bare Qt main window with the program's menus and three tab pages, until its first page
+// has painted. With `withWidgets`, the pages hold the widgets the program's pages hold, filled
+// from memory (until the first table has painted): what Qt's own widgets cost to the first
+// paint, with no file, no data access and no pictures, which shows how much of the start-up
+// is the window's widgets themselves.
+double bareWindowMs(bool withWidgets = false)
 {
     QElapsedTimer t;
     t.start();
@@ -433,41 +434,21 @@ double widgetsWindowMs()
     help->addAction(QStringLiteral("&Contents"));
     help->addAction(QStringLiteral("&About"));
     auto *tabs = new QTabWidget;
-    QWidget *firstTable = nullptr;
+    QWidget *first = nullptr;
     for (const QString &title : {QStringLiteral("Maintenance Entries"), QStringLiteral("Gas Mileage"),
                                  QStringLiteral("Services and Reports")}) {
         auto *page = new QWidget;
-        tabs->addTab(page, title);
-        const bool entries = tabs->count() < 3;
-        auto *model = new QStandardItemModel(entries ? 12 : 5, entries ? 6 : 1, &w);
-        for (int row = 0; row < model->rowCount(); ++row) {
-            for (int column = 0; column < model->columnCount(); ++column)
-                model->setItem(row, column, new QStandardItem(QStringLiteral("Entry %1 %2").arg(row).arg(column)));
-        }
-        auto *table = new QTableView(page);
-        table->setModel(model);
-        table->setGeometry(10, 70, 490, 140);
-        if (!firstTable)
-            firstTable = table->viewport();
-        for (int i = 0; entries && i < 4; ++i) {
-            auto *edit = new QLineEdit(QStringLiteral("12345"), page);
-            edit->setGeometry(10 + i * 60, 40, 55, 20);
-        }
-        for (int i = 0; tabs->count() == 1 && i < 2; ++i) {
-            auto *combo = new QComboBox(page);
-            combo->setEditable(true);
-            combo->addItems({QStringLiteral("Scheduled"), QStringLiteral("Repair"), QStringLiteral("Warranty")});
-            combo->setGeometry(260 + i * 120, 40, 110, 20);
-        }
-        for (int i = 0; i < 2; ++i)
-            (new QPushButton(QStringLiteral("Add"), page))->setGeometry(10 + i * 300, 10, 60, 22);
+        const int index = tabs->addTab(page, title);
+        QWidget *shown = withWidgets ? addPageWidgets(page, index, &w) : page;
+        if (!first)
+            first = shown;
     }
     w.setCentralWidget(tabs);
     w.resize(517, 274);
-    PaintWatch watch(firstTable);
+    PaintWatch watch(first);
     w.show();
     if (!watch.wait())
-        std::fprintf(stderr, "the window of widgets never painted\n");
+        std::fprintf(stderr, "the bare window never painted\n");
     return elapsedMs(t);
 }
 
@@ -518,7 +499,7 @@ void measureStartup(const Folder &folder, const Options &options, AnsweringFileD
     std::vector<double> program, bare, widgets;
     for (int run = -1; run < options.runs; ++run) { // run -1 warms up
         const double b = bareWindowMs();
-        const double w = widgetsWindowMs();
+        const double w = bareWindowMs(true);
         QPixmapCache::clear(); // each start loads its pictures anew
         dialogs.answer(QStringLiteral("default.gvl"));
         QElapsedTimer t;
