@@ -3,6 +3,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <exception>
+#include <optional>
 
 namespace garvelo {
 
@@ -91,21 +93,43 @@ void DataSource::commitBindings()
 {
     Recordset &rs = requireRecordset();
     m_faultBinding = nullptr;
+    // What each control holds is taken before the row is put in edit: beginning the edit may
+    // read the rest of the keys and show the rows anew, which puts the rows' values back in
+    // the controls. A text that does not convert is refused where it would have been.
+    struct Typed
+    {
+        FieldBinding *binding;
+        int field;
+        std::optional<Value> value;
+        std::exception_ptr refusal;
+    };
+    std::vector<Typed> typed;
     for (FieldBinding *b : m_bindings) {
         if (!b->isModified())
             continue;
         const int field = rs.fieldIndex(b->boundField());
         if (field < 0)
             continue;
+        Typed t{b, field, std::nullopt, nullptr};
+        try {
+            t.value = b->editedValue(rs.fields()[static_cast<size_t>(field)]);
+        } catch (const RuntimeError &) {
+            t.refusal = std::current_exception();
+        }
+        typed.push_back(std::move(t));
+    }
+    for (const Typed &t : typed) {
         if (rs.editMode() == Recordset::EditMode::None) {
             if (!rs.hasCurrentRow())
                 continue; // bound controls take no typing without a row to hold it
             beginEdit(rs);
         }
         try {
-            rs.setValue(field, b->editedValue(rs.fields()[static_cast<size_t>(field)]));
+            if (t.refusal)
+                std::rethrow_exception(t.refusal);
+            rs.setValue(t.field, *t.value);
         } catch (const RuntimeError &) {
-            m_faultBinding = b;
+            m_faultBinding = t.binding;
             throw;
         }
     }

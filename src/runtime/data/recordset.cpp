@@ -124,7 +124,7 @@ Recordset::Recordset(std::shared_ptr<Database> db, const QString &source, Record
     }
     const auto sameSource = std::find_if(keysetsFrom.begin(), keysetsFrom.end(), [&](const Recordset *other) {
         return onThisConnection(other) && now && other->m_source == m_source && other->m_type == m_type
-               && other->m_keysRead.schema == now->schema;
+               && other->m_sourceSchema == now->schema;
     });
     if (sameSource != keysetsFrom.end())
         takeSourceOf(**sameSource);
@@ -186,6 +186,7 @@ void Recordset::prepareSource()
     static const QRegularExpression setQuantifier(QStringLiteral("^\\s*SELECT\\s+(DISTINCT|ALL)\\b"),
                                                   QRegularExpression::CaseInsensitiveOption);
     QString keysetSql;
+    m_sourceSchema = m_db->version().schema;
     if (const auto head = selectHead.match(source); head.hasMatch()) {
         if (setQuantifier.match(source).hasMatch())
             throw RuntimeError(Err::NotUpdatable, QStringLiteral("A record source with DISTINCT cannot be updated."));
@@ -253,6 +254,7 @@ void Recordset::takeSourceOf(const Recordset &other)
     m_allColumnsTyped = other.m_allColumnsTyped;
     m_keysetSql = other.m_keysetSql;
     m_countSql = other.m_countSql;
+    m_sourceSchema = other.m_sourceSchema;
 }
 
 void Recordset::prepareStatements()
@@ -447,6 +449,20 @@ bool Recordset::completeKeys(bool announceLater)
         emit currentChanged();
     }
     return false;
+}
+
+void Recordset::completeKeysKeepingCurrent()
+{
+    std::optional<std::int64_t> current;
+    if (hasCurrentRow() && static_cast<std::size_t>(m_pos) < m_keys.readCount())
+        current = m_keys[static_cast<std::size_t>(m_pos)];
+    if (completeKeys() || !current)
+        return;
+    // Read anew, the keys no longer hold the row that was current: the row now in its place
+    // is not the one the user meant.
+    if (!hasCurrentRow() || m_keys[static_cast<std::size_t>(m_pos)] != *current)
+        throw RuntimeError(Err::RecordDeleted,
+                           QStringLiteral("The row has been deleted by another user or program; it cannot be changed."));
 }
 
 bool Recordset::completeKeysFor(std::size_t index) const
@@ -697,7 +713,7 @@ void Recordset::addNew()
 void Recordset::edit()
 {
     requireWritable();
-    completeKeys();
+    completeKeysKeepingCurrent();
     if (!hasCurrentRow())
         noCurrentRecord();
     // The row as stored now, whatever was read of it before.
@@ -867,7 +883,7 @@ void Recordset::dropCurrentIfDeleted()
 void Recordset::deleteCurrent()
 {
     requireWritable();
-    completeKeys();
+    completeKeysKeepingCurrent();
     if (!hasCurrentRow())
         noCurrentRecord();
     if (m_mode != EditMode::None)

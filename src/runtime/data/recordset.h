@@ -221,6 +221,9 @@ private:
     // emitted, at once or, with `announceLater`, once the caller (a paint reading a row) has
     // returned.
     bool completeKeys(bool announceLater = false);
+    // completeKeys() before a write on the current row; raises 3167 when the current row is
+    // gone from the keys read anew.
+    void completeKeysKeepingCurrent();
     // completeKeys() for a read of row `index`, when the list lacks it.
     bool completeKeysFor(std::size_t index) const;
     // True when row `index` is one of the rows, its key read (reading the rest if needed).
@@ -255,6 +258,7 @@ private:
     bool m_allColumnsTyped = false;   // every field of a type the program declares
     QString m_keysetSql;
     QString m_countSql;
+    std::int64_t m_sourceSchema = -1; // the schema's version when the fields were found
     Keyset m_keys;
     Database::Version m_keysRead; // the file as it was when the keys were read
     int m_pos = -1;

@@ -50,6 +50,7 @@ private slots:
     void comboTextPartIsBound();
     void boxAndSourceMayGoInEitherOrder();
     void textLongerThanTheBoxIsShownCutAndKept();
+    void typingSurvivesRowsChangedByAnotherProgramBeforeTheRestIsRead();
 
 private:
     Recordset &rs() { return m_data->requireRecordset(); }
@@ -442,6 +443,26 @@ void TestTextBoxBinding::textLongerThanTheBoxIsShownCutAndKept()
     GV_TRY(m_data->reposition(1));
     QCOMPARE(description->text(), QStringLiteral("short"));
     QVERIFY(!description->isReadOnly());
+}
+
+void TestTextBoxBinding::typingSurvivesRowsChangedByAnotherProgramBeforeTheRestIsRead()
+{
+    // More rows than the first keys read at open; another program deletes a row other than
+    // the one shown while the user types; the save must write what was typed.
+    GV_TRY(runSql(m_path, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+                                         "INSERT INTO auto3 (Mileage, description) SELECT i, 'row' FROM n")));
+    GV_TRY(m_data->refresh());
+    QVERIFY(!rs().isKeysetComplete());
+    QLineEdit *description = boundBox(QStringLiteral("description"));
+    QCOMPARE(description->text(), QStringLiteral("row"));
+    type(description, QStringLiteral("typed"));
+    GV_TRY(runSql(m_path, QStringLiteral("DELETE FROM auto3 WHERE Mileage = 500")));
+    try {
+        m_data->update();
+    } catch (const RuntimeError &e) {
+        QFAIL(qPrintable(e.description()));
+    }
+    QCOMPARE(query(m_path, QStringLiteral("SELECT description FROM auto3 WHERE Mileage = 1")), QStringList{QStringLiteral("typed")});
 }
 
 QTEST_MAIN(TestTextBoxBinding)

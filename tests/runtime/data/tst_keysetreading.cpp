@@ -100,6 +100,10 @@ private slots:
     void sharedKeysAreReadOnceForBoth_data();
     void sharedKeysAreReadOnceForBoth();
     void aBusyFileLeavesTheRestForLater();
+    void aWriteOnARowAnotherProgramDeletedTouchesNoOtherRow_data();
+    void aWriteOnARowAnotherProgramDeletedTouchesNoOtherRow();
+    void fieldsFollowATableChangedBeforeTheRestWasRead_data();
+    void fieldsFollowATableChangedBeforeTheRestWasRead();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -354,6 +358,88 @@ void TestKeysetReading::aBusyFileLeavesTheRestForLater()
     GV_TRY(other->execute(QStringLiteral("COMMIT")));
     QVERIFY(completeAfterPaint(rs));
     QCOMPARE(mileages(rs), numbers(*m_db, QStringLiteral("SELECT Mileage FROM Gas ORDER BY date")));
+}
+
+void TestKeysetReading::aWriteOnARowAnotherProgramDeletedTouchesNoOtherRow_data()
+{
+    // Row 5 (Mileage 1005) is current when another program deletes it; then the user deletes
+    // or changes "that row". However many keys were read at first, the row next to it must
+    // stay as it is, and a change is refused as for any row deleted meanwhile.
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("deleting");
+    QTest::newRow("a few rows, deleteCurrent") << 40 << true;
+    QTest::newRow("a few rows, edit") << 40 << false;
+    QTest::newRow("first keys only, deleteCurrent") << kRows << true;
+    QTest::newRow("first keys only, edit") << kRows << false;
+}
+
+void TestKeysetReading::aWriteOnARowAnotherProgramDeletedTouchesNoOtherRow()
+{
+    QFETCH(int, rows);
+    QFETCH(bool, deleting);
+    GV_TRY(fill(*m_db, rows));
+    Recordset rs(m_db, QStringLiteral("Gas"), RecordsetType::Dynaset);
+    QCOMPARE(rs.isKeysetComplete(), rows < 256);
+    GV_TRY(rs.moveTo(5));
+    QCOMPARE(::currentMileage(rs), 1005);
+
+    std::shared_ptr<Database> other;
+    GV_TRY(other = Database::open(file()));
+    GV_TRY(other->execute(QStringLiteral("DELETE FROM Gas WHERE Mileage = 1005")));
+
+    int refused = 0;
+    try {
+        if (deleting) {
+            rs.deleteCurrent();
+        } else {
+            rs.edit();
+            rs.setValue(QStringLiteral("Gallons"), Value(99));
+            rs.update();
+        }
+    } catch (const RuntimeError &e) {
+        refused = e.number();
+    }
+    QCOMPARE(numbers(*other, QStringLiteral("SELECT count(*) FROM Gas WHERE Mileage = 1006")), QList<int>{1});
+    QCOMPARE(numbers(*other, QStringLiteral("SELECT count(*) FROM Gas WHERE Gallons = 99")), QList<int>{0});
+    QCOMPARE(numbers(*other, QStringLiteral("SELECT count(*) FROM Gas")), QList<int>{rows - 1});
+    if (!deleting)
+        QCOMPARE(refused, Err::RecordDeleted);
+}
+
+void TestKeysetReading::fieldsFollowATableChangedBeforeTheRestWasRead_data()
+{
+    // Another program changes the table's columns after the first keys were read; the rest
+    // is read after a paint; then the same source is opened again (File > Open, a refresh).
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("present");
+    QTest::newRow("a column added") << "ALTER TABLE Gas ADD COLUMN Note TEXT" << "Note" << true;
+    QTest::newRow("a column dropped") << "ALTER TABLE Gas DROP COLUMN Gallons" << "Gallons" << false;
+}
+
+void TestKeysetReading::fieldsFollowATableChangedBeforeTheRestWasRead()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, field);
+    QFETCH(bool, present);
+    GV_TRY(fill(*m_db, kRows));
+    Recordset first(m_db, QStringLiteral("Gas"), RecordsetType::Dynaset);
+    QVERIFY(!first.isKeysetComplete());
+    {
+        std::shared_ptr<Database> other;
+        GV_TRY(other = Database::open(file()));
+        GV_TRY(other->execute(change));
+    }
+    QVERIFY(completeAfterPaint(first));
+
+    std::unique_ptr<Recordset> again;
+    GV_TRY(again = std::make_unique<Recordset>(m_db, QStringLiteral("Gas"), RecordsetType::Dynaset,
+                                                std::initializer_list<const Recordset *>{&first}));
+    QVERIFY(again);
+    QCOMPARE(again->fieldIndex(field) >= 0, present);
+    // A source opened with nothing to take from reads the same fields.
+    Recordset fresh(m_db, QStringLiteral("Gas"), RecordsetType::Dynaset);
+    QCOMPARE(fresh.fieldIndex(field) >= 0, present);
 }
 
 QTEST_GUILESS_MAIN(TestKeysetReading)
