@@ -43,7 +43,8 @@ void printGasMileage(DataSource &Data2, const QString &fileTitle, Printer &print
                  80);
 
     const int total = rs.recordCount();
-    // The rows print as the logbook stood when the first was read, in one read of the file.
+    // From here the walk reads the logbook in one read of the file: no other program can
+    // change the rows under it, and the file's lock is taken once rather than for every row.
     std::optional<Database::ReadSnapshot> snapshot(std::in_place, *rs.database());
     while (!rs.isEOF()) {
         const auto mileage = wholeNumber(rs.value(QStringLiteral("Mileage")));

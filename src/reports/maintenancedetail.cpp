@@ -26,7 +26,8 @@ void printMaintenanceDetail(DataSource &Data1, const QString &fileTitle, Printer
                  130);
 
     const int total = rs.recordCount();
-    // The rows print as the logbook stood when the first was read, in one read of the file.
+    // From here the walk reads the logbook in one read of the file: no other program can
+    // change the rows under it, and the file's lock is taken once rather than for every row.
     std::optional<Database::ReadSnapshot> snapshot(std::in_place, *rs.database());
     while (!rs.isEOF()) {
         printer.print({fieldText(rs.value(QStringLiteral("date"))), Tab{20},
