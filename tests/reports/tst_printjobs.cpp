@@ -111,6 +111,9 @@ private slots:
 
 private:
     Form1 *start(const QString &answer);
+    // The window on "car.gvl", one fill in it, and a new fill typed on the fuel page with the
+    // date that fill holds already: the logbook refuses it.
+    Form1 *startTypingARefusedFill();
     bool takeJob(Job &job);
     void acceptConnection();
 
@@ -408,18 +411,23 @@ void TestPrintJobs::entryBeingTypedIsSavedAndPrinted()
     QCOMPARE(st.int64(0), qint64(1));
 }
 
-void TestPrintJobs::refusedEntryStaysAndNothingPrints()
+Form1 *TestPrintJobs::startTypingARefusedFill()
 {
     const QString car = m_dir.filePath(QStringLiteral("car.gvl"));
-    GV_TRY(logbook::createLogbookFile(car));
-    {
-        auto db = Database::open(car);
-        db->execute(QStringLiteral("INSERT INTO Gas (date, Mileage) VALUES ('2024-06-01 00:00:00', 1000)"));
-    }
+    logbook::createLogbookFile(car);
+    Database::open(car)->execute(
+        QStringLiteral("INSERT INTO Gas (date, Mileage) VALUES ('2024-06-01 00:00:00', 1000)"));
     Form1 *f = start(car);
-    GV_TRY(f->sources.Data2.requireRecordset().addNew());
-    QTest::keyClicks(f->fuel->Text5, QStringLiteral("2024-06-01")); // a date the logbook holds already
+    f->sources.Data2.requireRecordset().addNew();
+    QTest::keyClicks(f->fuel->Text5, QStringLiteral("2024-06-01"));
     QTest::keyClicks(f->fuel->Text6, QStringLiteral("1200"));
+    return f;
+}
+
+void TestPrintJobs::refusedEntryStaysAndNothingPrints()
+{
+    Form1 *f = nullptr;
+    GV_TRY(f = startTypingARefusedFill());
     QTest::mouseClick(f->Command5, Qt::LeftButton);
     QCOMPARE(m_messages->messages().size(), 1);
     QCOMPARE(m_messages->lastMessage().icon, QMessageBox::Critical);
@@ -433,16 +441,8 @@ void TestPrintJobs::refusedEntryStaysAndNothingPrints()
 
 void TestPrintJobs::refusedEntryDiscardedToPrint()
 {
-    const QString car = m_dir.filePath(QStringLiteral("car.gvl"));
-    GV_TRY(logbook::createLogbookFile(car));
-    {
-        auto db = Database::open(car);
-        db->execute(QStringLiteral("INSERT INTO Gas (date, Mileage) VALUES ('2024-06-01 00:00:00', 1000)"));
-    }
-    Form1 *f = start(car);
-    GV_TRY(f->sources.Data2.requireRecordset().addNew());
-    QTest::keyClicks(f->fuel->Text5, QStringLiteral("2024-06-01")); // a date the logbook holds already
-    QTest::keyClicks(f->fuel->Text6, QStringLiteral("1200"));
+    Form1 *f = nullptr;
+    GV_TRY(f = startTypingARefusedFill());
     m_messages->answerNext(QMessageBox::Discard);
     QTest::mouseClick(f->Command5, Qt::LeftButton);
     // Asked once, with the cause; the report then prints what the logbook holds.
@@ -453,7 +453,7 @@ void TestPrintJobs::refusedEntryDiscardedToPrint()
     const QStringList lines = squeezedLines(job.text);
     QCOMPARE(lines.at(lines.size() - 2), QStringLiteral("6/1/2024 1000"));
     QCOMPARE(f->sources.Data2.requireRecordset().editMode(), Recordset::EditMode::None);
-    auto db = Database::open(car);
+    auto db = Database::open(m_dir.filePath(QStringLiteral("car.gvl")));
     Statement st = db->prepare(QStringLiteral("SELECT count(*) FROM Gas"));
     st.step();
     QCOMPARE(st.int64(0), qint64(1));
