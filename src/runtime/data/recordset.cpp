@@ -110,30 +110,24 @@ Recordset::Recordset(std::shared_ptr<Database> db, const QString &source, Record
                      std::initializer_list<const Recordset *> keysetsFrom, QObject *parent)
     : QObject(parent), m_db(std::move(db)), m_source(source), m_type(type), m_cache(kCacheLimit)
 {
-    // What the file is now, asked once for all the record sets offered, when any is on this
-    // connection: one of the same source, with the schema unchanged since it read its keys,
-    // has found what this one would find; one whose keys are still current gives its keys.
-    std::optional<Database::Version> now;
+    // What the file is now, asked once, before the source is looked at and its keys are read:
+    // a record set offered of the same source on this connection, the schema unchanged since
+    // it looked, has found what this one would find; one whose keys are still current gives
+    // its keys.
+    const Database::Version now = m_db->version();
     const auto onThisConnection = [this](const Recordset *other) { return other && other->m_db == m_db; };
-    if (std::any_of(keysetsFrom.begin(), keysetsFrom.end(), onThisConnection)) {
-        try {
-            now = m_db->version();
-        } catch (const RuntimeError &) {
-            // The file cannot be read just now: everything is found and read anew.
-        }
-    }
     const auto sameSource = std::find_if(keysetsFrom.begin(), keysetsFrom.end(), [&](const Recordset *other) {
-        return onThisConnection(other) && now && other->m_source == m_source && other->m_type == m_type
-               && other->m_sourceSchema == now->schema;
+        return onThisConnection(other) && other->m_source == m_source && other->m_type == m_type
+               && other->m_sourceSchema == now.schema;
     });
     if (sameSource != keysetsFrom.end())
         takeSourceOf(**sameSource);
     else
-        prepareSource();
+        prepareSource(now.schema);
     prepareStatements();
     const auto donor = std::find_if(keysetsFrom.begin(), keysetsFrom.end(), [&](const Recordset *other) {
-        return onThisConnection(other) && other != this && now && other->m_keysetSql == m_keysetSql
-               && other->m_keysRead == *now;
+        return onThisConnection(other) && other != this && other->m_keysetSql == m_keysetSql
+               && other->m_keysRead == now;
     });
     if (donor != keysetsFrom.end()) {
         m_keys.share((*donor)->m_keys);
@@ -145,7 +139,7 @@ Recordset::Recordset(std::shared_ptr<Database> db, const QString &source, Record
             if (other && other->m_db == m_db && other->m_keysetSql == m_keysetSql)
                 expected = std::max(expected, other->m_keys.size());
         }
-        loadKeys(expected, true);
+        loadKeys(expected, true, now);
     }
     m_pos = 0;
     if (!m_keys.isComplete())
@@ -178,7 +172,7 @@ void Recordset::completeKeysSoon()
     });
 }
 
-void Recordset::prepareSource()
+void Recordset::prepareSource(std::int64_t schema)
 {
     const QString &source = m_source;
     static const QRegularExpression selectHead(QStringLiteral("^\\s*SELECT\\s+"),
@@ -186,7 +180,7 @@ void Recordset::prepareSource()
     static const QRegularExpression setQuantifier(QStringLiteral("^\\s*SELECT\\s+(DISTINCT|ALL)\\b"),
                                                   QRegularExpression::CaseInsensitiveOption);
     QString keysetSql;
-    m_sourceSchema = m_db->version().schema;
+    m_sourceSchema = schema;
     if (const auto head = selectHead.match(source); head.hasMatch()) {
         if (setQuantifier.match(source).hasMatch())
             throw RuntimeError(Err::NotUpdatable, QStringLiteral("A record source with DISTINCT cannot be updated."));
@@ -358,11 +352,11 @@ bool Recordset::isKeysetCurrent() const
     }
 }
 
-void Recordset::loadKeys(std::size_t expected, bool firstOnly)
+void Recordset::loadKeys(std::size_t expected, bool firstOnly, std::optional<Database::Version> readBefore)
 {
     // The version first: a write landing between the two makes the keys look older than they
     // are, never newer. Both are kept only once the keys are read.
-    const Database::Version version = m_db->version();
+    const Database::Version version = readBefore ? *readBefore : m_db->version();
     if (firstOnly) {
         Statement keys = m_db->prepare(m_keysetSql);
         std::vector<std::int64_t> first;

@@ -201,8 +201,9 @@ private:
         std::shared_ptr<List> m_list;
     };
 
-    // Everything but the keyset: the fields and the statements to read and write rows.
-    void prepareSource();
+    // Everything but the keyset: the fields and the statements to read and write rows, as
+    // the schema of version `schema` gives them.
+    void prepareSource(std::int64_t schema);
     // Takes what prepareSource() found from `other`, a record set of the same source on the
     // same connection, the schema unchanged since: only the statements are prepared anew.
     void takeSourceOf(const Recordset &other);
@@ -210,8 +211,10 @@ private:
     void prepareStatements();
     // Reads the keys; `expected` is how many there were when last read, if known. With
     // `firstOnly`, a source of more rows than a screen shows gets its first keys and its number
-    // of rows only; completeKeys() reads the rest.
-    void loadKeys(std::size_t expected, bool firstOnly = false);
+    // of rows only; completeKeys() reads the rest. `readBefore`: the file's version, read
+    // before anything else of this read; read here when not given.
+    void loadKeys(std::size_t expected, bool firstOnly = false,
+                  std::optional<Database::Version> readBefore = std::nullopt);
     // Every key of the source, in order.
     std::vector<std::int64_t> readAllKeys(std::size_t expected) const;
     // Reads the rest of a partial keyset; true when the keys read before still stand. When the
